@@ -1,0 +1,102 @@
+// Files with Windows-style names.
+//
+// The game names its files as it always has ("Bmp\Map\a.map", "Save\Config.dat"),
+// relative to its folder or under an absolute folder. Resolve() turns such a
+// name into a host path: '\' and '/' both separate components, and each
+// component is matched against the folder's entries ignoring ASCII case (the
+// listing of each folder is cached; the cache is refreshed when a lookup
+// misses, and files this module creates are added to it).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::fs {
+
+// The process's current folder (host path, no trailing separator).
+std::string CurrentDir();
+bool SetCurrentDir(const std::string& hostPath);
+
+// A name that comes from data (archive members, scripts, data tables) may only
+// name something below the folder it is joined to: not absolute (no leading
+// '\' or '/', no drive letter), no "." or ".." component, no empty name.
+bool IsSafeDataName(std::string_view name);
+
+// The host path of a Windows-style name. Relative names are taken from the
+// current folder; a name beginning with '/' is absolute; a drive prefix "X:"
+// is dropped and the rest taken from the root. Components that exist are
+// matched ignoring case; components that do not exist keep their spelling, so
+// the result can be used to create the file. std::nullopt when the name is
+// empty or a component other than the last is an existing non-folder.
+std::optional<std::string> Resolve(std::string_view winName);
+
+// Resolve() only when the result exists.
+std::optional<std::string> ResolveExisting(std::string_view winName);
+
+// Forget every cached folder listing.
+void FlushCache();
+
+bool Exists(std::string_view winName);
+bool IsDirectory(std::string_view winName);
+// Size in bytes, or -1 when the file cannot be read.
+int64_t FileSize(std::string_view winName);
+
+// Creates the folder and its parents; true when it exists afterwards.
+bool MakeDirs(std::string_view winName);
+
+// Whole-file read; false (and out cleared) when the file cannot be read.
+bool ReadAll(std::string_view winName, std::vector<uint8_t>& out);
+
+// Writes through a temporary file in the same folder, flushed and renamed over
+// the target: on any failure the previous file is left whole and false is
+// returned.
+bool AtomicReplace(std::string_view winName, const void* data, size_t size);
+
+// Tests can make the next AtomicReplace fail after writing `bytes` bytes of the
+// temporary file (-1 turns the injection off).
+void InjectWriteFailureAfter(int64_t bytes);
+
+bool Remove(std::string_view winName);
+
+// Names of the entries of a folder (host spelling), sorted; empty when the
+// folder cannot be listed.
+std::vector<std::string> ListDir(std::string_view winName);
+
+// A file opened for reading, writing or both, over a host file descriptor.
+class File {
+ public:
+  enum Mode { Read, Write /* create or truncate */, ReadWrite /* existing */ };
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& o) noexcept;
+  File& operator=(File&& o) noexcept;
+
+  bool Open(std::string_view winName, Mode mode);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  // Bytes read (0 at the end or on error).
+  size_t Read(void* buf, size_t n);
+  // Bytes written; short on error.
+  size_t Write(const void* buf, size_t n);
+  enum Whence { Begin, Current, End };
+  // New position, or -1.
+  int64_t Seek(int64_t offset, Whence whence);
+  int64_t Tell() const;
+  int64_t Size() const;
+
+ private:
+  int fd_ = -1;
+};
+
+// Reader of the classic "SZDD" compressed files that the LZ expand functions
+// read; a file without the header is passed through unchanged. False when the
+// file cannot be read or its compressed body is damaged.
+bool ReadExpanded(std::string_view winName, std::vector<uint8_t>& out);
+bool ExpandSzdd(const uint8_t* data, size_t size, std::vector<uint8_t>& out);
+
+}  // namespace plat::fs
