@@ -1,0 +1,70 @@
+// What the adventure engine offers its neighbours (the engine shell, the
+// battle world and the battle modes). Sections follow the adventure modules.
+#pragma once
+#include <cstdint>
+
+class ScreenObject;
+
+// ---------------------------------------------------------------------------
+// Start-up, frame and shutdown
+// ---------------------------------------------------------------------------
+
+// Adventure start-up, after the engine's fonts: 1 on success; 0 (after its own
+// message box) when an archive group or an info table is missing.
+int AdvInit();
+// Adventure shutdown, first step of the engine shutdown; writes the settings.
+void AdvExit();
+// The adventure frame of game modes 4, 5 and 6 and of the continuous and extra
+// modes, after the engine's input step.
+void AdvUpdateInput();
+// The adventure layers and cursor marks of one frame (render pass 3).
+void AdvDrawCursorMarks();
+
+// ---------------------------------------------------------------------------
+// Script host
+// ---------------------------------------------------------------------------
+
+// The word that holds the script: 1 runs, 0 waits for a battle condition, 16
+// is held across a game-mode change; other values belong to the screens.
+extern uint32_t AdvWaitMode;
+// Set by every AdvUpdateInput: 1 while messages are being skipped.
+extern uint32_t AdvSkipping;
+
+// One argument cell of a host command.
+struct ScriptArgCell {
+  uint32_t kind;  // 11 text, 12 integer
+  int32_t number;
+  char text[4096];
+};
+static_assert(sizeof(ScriptArgCell) == 4104);
+
+// The host dispatcher: battle commands 132..208 and 210 go to the director.
+int32_t AdvSysCall(int32_t command, ScriptArgCell* args);
+
+// ---------------------------------------------------------------------------
+// Game state and saves
+// ---------------------------------------------------------------------------
+
+// Writes a save slot (998 = before a battle, "Save999.dat").
+int AdvSaveGame(int32_t slot, int32_t caption);
+// Draws the loading picture at the lower right and presents at once.
+void AdvShowLoadingNotice();
+
+// ---------------------------------------------------------------------------
+// Object manager
+// ---------------------------------------------------------------------------
+
+// Adds a screen object to the pending list and runs its Init.
+ScreenObject* AdvAddObject(ScreenObject* object, void* params);
+
+// ---------------------------------------------------------------------------
+// Music
+// ---------------------------------------------------------------------------
+
+void AdvPlayBgm(int32_t track, int32_t flag);
+void AdvStopBgm();
+void AdvFadeOutBgm(int32_t time);
+void AdvPlayBgmFadeIn(int32_t track, int32_t time, int32_t flag);
+// Pause and resume the streamed music (window deactivated and activated).
+void AdvPauseBgm();
+void AdvResumeBgm();

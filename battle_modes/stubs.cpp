@@ -1,0 +1,48 @@
+// Stand-ins for the battle modes' services until their modules are built: each
+// does the least its callers rely on. A module that lands replaces its lines.
+#include "adventure/services.h"
+#include "battle_modes/services.h"
+
+// Battle control ---------------------------------------------------------------
+
+// Stand-in: no battle runs, so it never ends one.
+int BAT_Clock_Proc() { return 0; }
+// Stand-in: leaving a battle only lets the script run again.
+void BAT_Exit() { mSCR_Script_Resume(); }
+// Stand-in: nothing of a battle to free.
+void BAT_End() {}
+
+// Battle director ---------------------------------------------------------------
+
+// Stand-in: the director has no state yet.
+void mSCR_Data_Clear() {}
+// Stand-in: no wait is ever set.
+int mSCR_Wait_Check() { return 0; }
+// Stand-in until the director exists: the script runs again.
+void mSCR_Script_Resume() { AdvWaitMode = 1; }
+
+// Battle end ------------------------------------------------------------------------
+
+// Stand-in: no result phases, so they are finished at once.
+int BAT_EndPhase_Proc() { return 2; }
+
+// Battle menu -----------------------------------------------------------------------
+
+// Stand-in: no menu state yet.
+void BMENU_Init() {}
+// Stand-in: no menu to run.
+int BMENU_Run() { return 0; }
+
+// List-window kit and damage gauges ---------------------------------------------
+
+ListEasingOptions ListEasing;
+uint8_t GaugeDisplaySwitch = 1;
+
+// Continuous and extra modes -----------------------------------------------------
+
+// Stand-in: the mode is left at once.
+int CONT_Run() { return 2; }
+// Stand-in: no progress to read yet.
+void HELL_Init() {}
+// Stand-in: the mode is left at once.
+int HELL_Run() { return 2; }

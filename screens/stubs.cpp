@@ -1,0 +1,6 @@
+// Stand-ins for the adventure screens' registrations until the screens are
+// built: nothing is ever open.
+#include "screens/services.h"
+
+ScreenObject* OpeningMovieScreen;
+ScreenObject* OpenResultScreen;
