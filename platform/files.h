@@ -68,7 +68,8 @@ std::vector<std::string> ListDir(std::string_view winName);
 // A file opened for reading, writing or both, over a host file descriptor.
 class File {
  public:
-  enum Mode { Read, Write /* create or truncate */, ReadWrite /* existing */ };
+  // (The modes are named For* so that they do not clash with Read/Write.)
+  enum Mode { ForRead, ForWrite /* create or truncate */, ForReadWrite /* existing */ };
   File() = default;
   ~File();
   File(const File&) = delete;

@@ -1,0 +1,245 @@
+#include "platform/registry.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "platform/files.h"
+#include "platform/registry_store.h"
+
+namespace plat::reg {
+
+namespace store {
+
+namespace {
+
+uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void PutBytes(std::vector<uint8_t>& out, const void* p, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  out.insert(out.end(), b, b + n);
+}
+
+bool KnownType(uint32_t t) {
+  return t == static_cast<uint32_t>(Type::String) || t == static_cast<uint32_t>(Type::Binary) ||
+         t == static_cast<uint32_t>(Type::Dword) || t == static_cast<uint32_t>(Type::MultiString);
+}
+
+}  // namespace
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+  static const auto table = [] {
+    std::vector<uint32_t> t(256);
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+bool Parse(const uint8_t* data, size_t size, std::vector<Value>& out) {
+  out.clear();
+  if (data == nullptr || size < kHeaderSize) return false;
+  if (std::memcmp(data, "VREG", 4) != 0 || GetU32(data + 4) != 1) return false;
+  const uint32_t count = GetU32(data + 8);
+  const uint32_t bodySize = GetU32(data + 12);
+  if (bodySize != size - kHeaderSize) return false;
+  const uint8_t* body = data + kHeaderSize;
+  if (Crc32(body, bodySize) != GetU32(data + 16)) return false;
+  // Each value takes at least 16 bytes, so count is bounded by the body.
+  if (count > bodySize / 16) return false;
+
+  size_t pos = 0;
+  auto take = [&](size_t n, const uint8_t** p) {
+    if (n > bodySize - pos) return false;
+    *p = body + pos;
+    pos += n;
+    return true;
+  };
+  std::vector<Value> values;
+  values.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t* p;
+    Value v;
+    if (!take(4, &p)) return false;
+    uint32_t keyLen = GetU32(p);
+    if (keyLen > kMaxKeyLen || !take(keyLen, &p)) return false;
+    v.key.assign(reinterpret_cast<const char*>(p), keyLen);
+    if (!take(4, &p)) return false;
+    uint32_t nameLen = GetU32(p);
+    if (nameLen > kMaxNameLen || !take(nameLen, &p)) return false;
+    v.name.assign(reinterpret_cast<const char*>(p), nameLen);
+    if (!take(8, &p)) return false;
+    uint32_t type = GetU32(p);
+    uint32_t dataLen = GetU32(p + 4);
+    if (!KnownType(type)) return false;
+    v.type = static_cast<Type>(type);
+    if (dataLen > kMaxDataLen || !take(dataLen, &p)) return false;
+    v.data.assign(p, p + dataLen);
+    values.push_back(std::move(v));
+  }
+  if (pos != bodySize) return false;
+  out = std::move(values);
+  return true;
+}
+
+std::vector<uint8_t> Serialize(const std::vector<Value>& values) {
+  std::vector<uint8_t> body;
+  for (const Value& v : values) {
+    PutU32(body, static_cast<uint32_t>(v.key.size()));
+    PutBytes(body, v.key.data(), v.key.size());
+    PutU32(body, static_cast<uint32_t>(v.name.size()));
+    PutBytes(body, v.name.data(), v.name.size());
+    PutU32(body, static_cast<uint32_t>(v.type));
+    PutU32(body, static_cast<uint32_t>(v.data.size()));
+    PutBytes(body, v.data.data(), v.data.size());
+  }
+  std::vector<uint8_t> out;
+  out.reserve(kHeaderSize + body.size());
+  PutBytes(out, "VREG", 4);
+  PutU32(out, 1);
+  PutU32(out, static_cast<uint32_t>(values.size()));
+  PutU32(out, static_cast<uint32_t>(body.size()));
+  PutU32(out, Crc32(body.data(), body.size()));
+  PutBytes(out, body.data(), body.size());
+  return out;
+}
+
+}  // namespace store
+
+namespace {
+
+std::mutex g_mutex;
+std::string g_folderOverride;
+
+std::string StoreFolder() {
+  if (!g_folderOverride.empty()) return g_folderOverride;
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/veltrane";
+  const char* home = std::getenv("HOME");
+  std::string h = home != nullptr ? home : "";
+  if (h.empty() || h[0] != '/') {
+    if (passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) h = pw->pw_dir;
+  }
+  if (h.empty()) h = "/tmp";
+  return h + "/.config/veltrane";
+}
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+// "\Software\\A\" and "software\a" name the same key.
+std::string NormalKey(std::string_view key) {
+  std::string out;
+  size_t start = 0;
+  for (size_t i = 0; i <= key.size(); ++i) {
+    if (i == key.size() || key[i] == '\\') {
+      if (i > start) {
+        if (!out.empty()) out.push_back('\\');
+        out.append(key.substr(start, i - start));
+      }
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+bool SameKey(const std::string& a, const std::string& b) { return Lower(NormalKey(a)) == Lower(NormalKey(b)); }
+
+std::vector<store::Value> Load() {
+  std::vector<uint8_t> bytes;
+  std::vector<store::Value> values;
+  if (fs::ReadAll(StorePath(), bytes)) store::Parse(bytes.data(), bytes.size(), values);
+  return values;  // missing or damaged: empty
+}
+
+bool Save(const std::vector<store::Value>& values) {
+  if (!fs::MakeDirs(StoreFolder())) return false;
+  std::vector<uint8_t> bytes = store::Serialize(values);
+  return fs::AtomicReplace(StorePath(), bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+bool Read(const std::string& key, const std::string& name, void* buf, size_t cap, size_t* size, Type* type) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (const store::Value& v : Load()) {
+    if (!SameKey(v.key, key) || Lower(v.name) != Lower(name)) continue;
+    if (buf != nullptr && cap > 0) std::memcpy(buf, v.data.data(), std::min(cap, v.data.size()));
+    if (size != nullptr) *size = v.data.size();
+    if (type != nullptr) *type = v.type;
+    return true;
+  }
+  return false;
+}
+
+bool Write(const std::string& key, const std::string& name, Type type, const void* data, size_t size) {
+  const std::string k = NormalKey(key);
+  if (k.empty() || k.size() > store::kMaxKeyLen || name.size() > store::kMaxNameLen || size > store::kMaxDataLen ||
+      (size > 0 && data == nullptr))
+    return false;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::vector<store::Value> values = Load();
+  const auto* p = static_cast<const uint8_t*>(data);
+  bool found = false;
+  for (store::Value& v : values) {
+    if (SameKey(v.key, k) && Lower(v.name) == Lower(name)) {
+      v.type = type;
+      v.data.assign(p, p + size);
+      found = true;
+      break;
+    }
+  }
+  if (!found) {
+    store::Value v;
+    v.key = k;
+    v.name = name;
+    v.type = type;
+    v.data.assign(p, p + size);
+    values.push_back(std::move(v));
+  }
+  return Save(values);
+}
+
+bool Delete(const std::string& key, const std::string& name) {
+  const std::string k = Lower(NormalKey(key));
+  if (k.empty()) return false;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::vector<store::Value> values = Load();
+  size_t before = values.size();
+  std::erase_if(values, [&](const store::Value& v) {
+    std::string vk = Lower(NormalKey(v.key));
+    if (!name.empty()) return vk == k && Lower(v.name) == Lower(name);
+    return vk == k || (vk.size() > k.size() && vk.compare(0, k.size(), k) == 0 && vk[k.size()] == '\\');
+  });
+  if (values.size() == before) return false;
+  return Save(values);
+}
+
+std::string StorePath() { return StoreFolder() + "/registry"; }
+
+void SetStoreFolder(const std::string& hostFolder) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_folderOverride = hostFolder;
+}
+
+}  // namespace plat::reg
