@@ -1,0 +1,124 @@
+#include "platform/threads.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace plat {
+namespace {
+
+// All events share one lock and one condition: a wait for several events
+// then needs nothing more, and the few threads of the program make the
+// shared wake-ups cheap.
+std::mutex& Lock() {
+  static std::mutex m;
+  return m;
+}
+std::condition_variable& Cond() {
+  static std::condition_variable c;
+  return c;
+}
+
+// Index of the lowest set event, consuming it when auto-reset; -1 when none.
+int TakeFirstSet(Event* const* events, size_t count, bool (*isSet)(Event*), void (*consume)(Event*)) {
+  for (size_t i = 0; i < count; ++i) {
+    if (events[i] && isSet(events[i])) {
+      consume(events[i]);
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+Event::Event(bool manualReset, bool initiallySet) : manual_(manualReset), set_(initiallySet) {}
+
+Event::~Event() = default;
+
+void Event::Set() {
+  {
+    std::lock_guard<std::mutex> g(Lock());
+    set_ = true;
+  }
+  Cond().notify_all();
+}
+
+void Event::Reset() {
+  std::lock_guard<std::mutex> g(Lock());
+  set_ = false;
+}
+
+bool Event::IsSet() const {
+  std::lock_guard<std::mutex> g(Lock());
+  return set_;
+}
+
+bool Event::Wait(uint32_t timeoutMs) {
+  Event* self = this;
+  return WaitForAny(&self, 1, timeoutMs) == 0;
+}
+
+int WaitForAny(Event* const* events, size_t count, uint32_t timeoutMs) {
+  if (!events || count == 0) return -1;
+  auto isSet = [](Event* e) { return e->set_; };
+  auto consume = [](Event* e) {
+    if (!e->manual_) e->set_ = false;
+  };
+  std::unique_lock<std::mutex> g(Lock());
+  int hit = TakeFirstSet(events, count, isSet, consume);
+  if (hit >= 0 || timeoutMs == 0) return hit;
+  if (timeoutMs == kWaitInfinite) {
+    while ((hit = TakeFirstSet(events, count, isSet, consume)) < 0) Cond().wait(g);
+    return hit;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while ((hit = TakeFirstSet(events, count, isSet, consume)) < 0) {
+    if (Cond().wait_until(g, deadline) == std::cv_status::timeout) {
+      return TakeFirstSet(events, count, isSet, consume);
+    }
+  }
+  return hit;
+}
+
+WorkerThread::~WorkerThread() { Join(); }
+
+bool WorkerThread::Start() {
+  Join();
+  done_.Reset();
+  exitCode_ = 0;
+  try {
+    thread_ = std::thread(&WorkerThread::Body, this);
+  } catch (...) {
+    done_.Set();
+    return false;
+  }
+  started_ = true;
+  return true;
+}
+
+void WorkerThread::Body() {
+  int code = Run();
+  {
+    std::lock_guard<std::mutex> g(Lock());
+    exitCode_ = code;
+  }
+  done_.Set();
+}
+
+bool WorkerThread::Join(uint32_t timeoutMs) {
+  if (!thread_.joinable()) return true;
+  if (thread_.get_id() == std::this_thread::get_id()) return false;
+  if (!done_.Wait(timeoutMs)) return false;
+  thread_.join();
+  return true;
+}
+
+bool WorkerThread::IsRunning() const { return started_ && thread_.joinable() && !done_.IsSet(); }
+
+int WorkerThread::ExitCode() const {
+  std::lock_guard<std::mutex> g(Lock());
+  return exitCode_;
+}
+
+}  // namespace plat

@@ -1,0 +1,72 @@
+// Events and worker threads in the shape the game uses them: auto- and
+// manual-reset events that any thread (the audio callback included) may set,
+// waits with a time-out, a wait for the first of several events, and a worker
+// thread object whose virtual Run is the thread's body.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+
+namespace plat {
+
+constexpr uint32_t kWaitInfinite = 0xFFFFFFFFu;
+
+class Event {
+ public:
+  // An auto-reset event is reset by the one wait it releases; a manual-reset
+  // event stays set until Reset.
+  explicit Event(bool manualReset = false, bool initiallySet = false);
+  ~Event();
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+
+  void Set();
+  void Reset();
+  // True when the event was set within the time-out (milliseconds of real
+  // time; kWaitInfinite waits for ever, 0 only tests).
+  bool Wait(uint32_t timeoutMs = kWaitInfinite);
+  // The current state without consuming it.
+  bool IsSet() const;
+
+ private:
+  friend int WaitForAny(Event* const* events, size_t count, uint32_t timeoutMs);
+  bool manual_;
+  bool set_;
+};
+
+// Waits until one of the events is set: returns the index of the lowest set
+// event (consuming it when it is auto-reset), or -1 when the time-out passes
+// or no event is given. Null entries are never set.
+int WaitForAny(Event* const* events, size_t count, uint32_t timeoutMs = kWaitInfinite);
+
+// A thread whose body is the virtual Run. Start runs it; the owner makes Run
+// return (by an event, typically) before the object is destroyed: the
+// destructor waits for the thread to end.
+class WorkerThread {
+ public:
+  WorkerThread() = default;
+  virtual ~WorkerThread();
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+
+  // Starts the thread (waiting first for any thread this object ran before).
+  // False when the thread cannot be made.
+  bool Start();
+  // Waits for the thread to end; true when it has ended (or never ran).
+  bool Join(uint32_t timeoutMs = kWaitInfinite);
+  bool IsRunning() const;
+  // Run's result once the thread has ended, 0 before.
+  int ExitCode() const;
+
+ protected:
+  virtual int Run() { return 0; }
+
+ private:
+  void Body();
+  std::thread thread_;
+  Event done_{true, false};
+  int exitCode_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace plat
