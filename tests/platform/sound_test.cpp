@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -325,9 +326,10 @@ TEST_F(Mixer, StreamingBufferRefilledByAWorker) {
 
 namespace {
 
-// The SDL backend (the test environment selects SDL's dummy audio driver):
-// its callback mixes, a one-shot ends and sets its stop event.
+// The SDL backend on SDL's dummy audio driver: its callback mixes, a one-shot
+// ends and sets its stop event.
 TEST(SdlAudio, CallbackMixesAndEndsAOneShot) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
   plat::UseHeadless(false);
   snd::Device* dev = snd::OpenDevice();
   plat::UseHeadless(true);
