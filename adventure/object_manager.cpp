@@ -1,0 +1,331 @@
+#include "adventure/object_manager.h"
+
+#include <cstdio>
+
+#include "platform/debug.h"
+
+namespace {
+
+// The program's state as the draw passes see it. Pieces whose owners are not
+// built yet report the plain scene (nothing filled, no picture, no transition,
+// no stage map, script running) and draw nothing.
+class ProgramSceneHost final : public ObjectSceneHost {
+ public:
+  bool ScreenFilled() const override { return false; }
+  uint16_t FillColour() const override { return 0; }
+  bool EventPictureShown() const override { return false; }
+  bool TransitionRunning() const override { return false; }
+  bool StageMapLoaded() const override { return false; }
+  uint32_t WaitMode() const override { return 1; }
+  void FillRenderTarget(uint16_t) override {}
+  void ResetShake() override {}
+  void HoldScenePasses(int) override {}
+  void CaptureScene() override {}
+  void DrawCapture() override {}
+  void FreeCapture() override {}
+};
+
+ProgramSceneHost g_programHost;
+ObjectManager* g_manager = nullptr;
+
+const std::vector<ScreenObject*> kNoObjects;
+
+}  // namespace
+
+// Marks a walk over the layer lists; the outermost walk runs a sweep that was
+// asked for while it lasted.
+class ObjectManager::Walk {
+ public:
+  explicit Walk(ObjectManager& manager) : manager_(manager) { ++manager_.walkDepth_; }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+  ~Walk() { manager_.EndWalk(); }
+
+ private:
+  ObjectManager& manager_;
+};
+
+ObjectManager::ObjectManager(ObjectSceneHost* host) : host_(host != nullptr ? host : &g_programHost) {}
+
+ObjectManager::~ObjectManager() { DestroyAll(); }
+
+void ObjectManager::SetHost(ObjectSceneHost* host) { host_ = host != nullptr ? host : &g_programHost; }
+
+ScreenObject* ObjectManager::Add(ScreenObject* object, const ObjectParams* params) {
+  if (object == nullptr) return nullptr;
+  pendingAppend_.push_back(object);
+  object->ResetFields();
+  object->Init(params);
+  return object;
+}
+
+ScreenObject* ObjectManager::AddFront(ScreenObject* object, const ObjectParams* params) {
+  if (object == nullptr) return nullptr;
+  pendingPrepend_.push_back(object);
+  object->ResetFields();
+  object->Init(params);
+  return object;
+}
+
+ScreenObject* ObjectManager::InitThenAdd(ScreenObject* object, const ObjectParams* params) {
+  if (object == nullptr) return nullptr;
+  object->ResetFields();
+  object->Init(params);
+  pendingAppend_.push_back(object);
+  return object;
+}
+
+namespace {
+// The layer an object goes to; a layer outside 0..12 is reported and the
+// object lives in the default layer, so it is still updated, drawn and swept.
+int CheckedLayer(ScreenObject* object) {
+  if (object->layer >= 0 && object->layer < ObjectManager::kLayerCount) return object->layer;
+  char text[96];
+  std::snprintf(text, sizeof text, "screen object with layer %d put on layer %d\n",
+                static_cast<int>(object->layer), static_cast<int>(ScreenObject::kDefaultLayer));
+  plat::DebugOutput(text);
+  object->layer = ScreenObject::kDefaultLayer;
+  return object->layer;
+}
+}  // namespace
+
+void ObjectManager::Flush() {
+  // Adding to a layer while one is walked would run the new objects in the
+  // frame they were added in; the next frame's flush places them.
+  if (walkDepth_ > 0) return;
+  // Init of an object may add others; take each list as it stands.
+  std::vector<ScreenObject*> append;
+  append.swap(pendingAppend_);
+  for (ScreenObject* object : append) {
+    auto& list = layers_[static_cast<std::size_t>(CheckedLayer(object))];
+    list.push_back(object);
+  }
+  std::vector<ScreenObject*> prepend;
+  prepend.swap(pendingPrepend_);
+  for (ScreenObject* object : prepend) {
+    auto& list = layers_[static_cast<std::size_t>(CheckedLayer(object))];
+    list.insert(list.begin(), object);
+  }
+}
+
+void ObjectManager::Sweep() {
+  if (walkDepth_ > 0) {
+    sweepRequested_ = true;
+    return;
+  }
+  SweepNow();
+}
+
+void ObjectManager::SweepNow() {
+  ++walkDepth_;
+  do {
+    sweepRequested_ = false;
+    // Every dead object's Term runs before any dead object is destroyed, so a
+    // Term may still look at another object that dies in this sweep. A Term
+    // may kill more objects; they go in the same sweep.
+    std::vector<ScreenObject*> doomed;
+    for (bool found = true; found;) {
+      found = false;
+      for (auto& list : layers_) {
+        for (std::size_t i = 0; i < list.size();) {
+          ScreenObject* object = list[i];
+          if (object->dead == 0) {
+            ++i;
+            continue;
+          }
+          object->Term();
+          list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+          doomed.push_back(object);
+          found = true;
+        }
+      }
+    }
+    for (ScreenObject* object : doomed) delete object;
+  } while (sweepRequested_);
+  --walkDepth_;
+}
+
+void ObjectManager::EndWalk() {
+  if (--walkDepth_ == 0 && sweepRequested_) SweepNow();
+}
+
+void ObjectManager::KillAll() {
+  {
+    Walk walk(*this);
+    for (auto& list : layers_) {
+      for (std::size_t i = 0; i < list.size(); ++i) list[i]->Kill();
+    }
+  }
+  Sweep();
+}
+
+void ObjectManager::UpdateLayer(int layer) {
+  if (layer < 0 || layer >= kLayerCount) return;
+  Walk walk(*this);
+  const auto& list = layers_[static_cast<std::size_t>(layer)];
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->Update();
+}
+
+void ObjectManager::DrawLayer(int layer) {
+  if (layer < 0 || layer >= kLayerCount) return;
+  Walk walk(*this);
+  const auto& list = layers_[static_cast<std::size_t>(layer)];
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->Draw();
+}
+
+void ObjectManager::UpdateLayers(std::initializer_list<int> order) {
+  for (int layer : order) UpdateLayer(layer);
+}
+
+void ObjectManager::DrawLayers(std::initializer_list<int> order) {
+  for (int layer : order) DrawLayer(layer);
+}
+
+void ObjectManager::UpdateAll() {
+  Walk walk(*this);
+  if (ModalActive()) {
+    UpdateLayers({12, 6, 7, 8, 9, 10, 11});
+  } else {
+    UpdateLayers({0, 5, 4, 3, 2, 1, 6, 7, 8, 9, 10, 11});
+  }
+}
+
+bool ObjectManager::PlainScene() const {
+  return !host_->EventPictureShown() && !host_->TransitionRunning() && !host_->StageMapLoaded() &&
+         host_->WaitMode() != kWaitModeSceneDrawn;
+}
+
+void ObjectManager::DrawAll() {
+  Walk walk(*this);
+  const bool filled = host_->ScreenFilled();
+  if (filled) {
+    host_->FillRenderTarget(host_->FillColour());
+  } else if (PlainScene()) {
+    host_->FillRenderTarget(0);
+  }
+  if (host_->TransitionRunning()) {
+    DrawLayers({12, 9, 10, 6, 7, 8, 11});
+    return;
+  }
+  if (!filled) DrawLayers({0, 5, 4, 1, 2, 3});
+  DrawLayers({9, 10, 6, 7, 8, 11});
+}
+
+void ObjectManager::DrawForCapture(int reuseCapture) {
+  Walk walk(*this);
+  host_->ResetShake();
+  host_->HoldScenePasses(1);
+  if (host_->ScreenFilled()) {
+    host_->FillRenderTarget(host_->FillColour());
+    return;
+  }
+  if (PlainScene()) {
+    host_->FillRenderTarget(0);
+    return;
+  }
+  if (ModalActive()) {
+    DrawLayers({12, 9, 10, 11});
+    return;
+  }
+  if (reuseCapture == 0) host_->CaptureScene();
+  host_->DrawCapture();
+  host_->FreeCapture();
+  DrawLayers({0, 5, 4, 1, 2, 3});
+}
+
+void ObjectManager::DrawForThumbnail() {
+  Walk walk(*this);
+  host_->ResetShake();
+  host_->HoldScenePasses(1);
+  if (host_->ScreenFilled()) {
+    host_->FillRenderTarget(host_->FillColour());
+    return;
+  }
+  if (PlainScene()) {
+    host_->FillRenderTarget(0);
+    return;
+  }
+  host_->CaptureScene();
+  host_->DrawCapture();
+  host_->FreeCapture();
+  if (host_->TransitionRunning()) host_->HoldScenePasses(0);
+  DrawLayers({0, 5, 4, 1, 2, 3, 9, 10, 11});
+}
+
+const std::vector<ScreenObject*>& ObjectManager::Layer(int layer) const {
+  if (layer < 0 || layer >= kLayerCount) return kNoObjects;
+  return layers_[static_cast<std::size_t>(layer)];
+}
+
+void ObjectManager::DestroyAll() {
+  {
+    Walk walk(*this);
+    for (auto& list : layers_) {
+      for (std::size_t i = 0; i < list.size(); ++i) list[i]->Kill();
+    }
+  }
+  // Pending objects have had their Init, so they get their Term and are
+  // destroyed too. A Term that adds objects adds them to the lists emptied
+  // here; they go in the next round.
+  for (;;) {
+    std::vector<ScreenObject*> all;
+    for (auto& list : layers_) {
+      all.insert(all.end(), list.begin(), list.end());
+      list.clear();
+    }
+    all.insert(all.end(), pendingAppend_.begin(), pendingAppend_.end());
+    all.insert(all.end(), pendingPrepend_.begin(), pendingPrepend_.end());
+    pendingAppend_.clear();
+    pendingPrepend_.clear();
+    if (all.empty()) break;
+    ++walkDepth_;
+    for (ScreenObject* object : all) object->Term();
+    for (ScreenObject* object : all) delete object;
+    --walkDepth_;
+  }
+  sweepRequested_ = false;
+}
+
+ObjectManager* AdvObjectManager() { return g_manager; }
+
+void AdvCreateObjectManager() {
+  if (g_manager == nullptr) g_manager = new ObjectManager();
+}
+
+void AdvDestroyObjectManager() {
+  // Objects' Terms may still reach the manager through the free functions
+  // while it is being destroyed.
+  ObjectManager* manager = g_manager;
+  delete manager;
+  g_manager = nullptr;
+}
+
+namespace {
+ScreenObject* RefuseObject(ScreenObject* object) {
+  plat::DebugOutput("screen object added with no object manager\n");
+  delete object;
+  return nullptr;
+}
+}  // namespace
+
+ScreenObject* AdvAddObject(ScreenObject* object, const ObjectParams* params) {
+  return g_manager != nullptr ? g_manager->Add(object, params) : RefuseObject(object);
+}
+ScreenObject* AdvAddObjectFront(ScreenObject* object, const ObjectParams* params) {
+  return g_manager != nullptr ? g_manager->AddFront(object, params) : RefuseObject(object);
+}
+ScreenObject* AdvInitThenAddObject(ScreenObject* object, const ObjectParams* params) {
+  return g_manager != nullptr ? g_manager->InitThenAdd(object, params) : RefuseObject(object);
+}
+void AdvFlushObjects() {
+  if (g_manager != nullptr) g_manager->Flush();
+}
+void AdvSweepObjects() {
+  if (g_manager != nullptr) g_manager->Sweep();
+}
+void AdvUpdateObjects() {
+  if (g_manager != nullptr) g_manager->UpdateAll();
+}
+void AdvDrawObjects() {
+  if (g_manager != nullptr) g_manager->DrawAll();
+}
