@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-class ScreenObject;
+#include "adventure/screen_object.h"
 
 // ---------------------------------------------------------------------------
 // Start-up, frame and shutdown
@@ -54,8 +54,9 @@ void AdvShowLoadingNotice();
 // Object manager
 // ---------------------------------------------------------------------------
 
-// Adds a screen object to the pending list and runs its Init.
-ScreenObject* AdvAddObject(ScreenObject* object, void* params);
+// Adds a screen object to the pending list, resets its fields and runs its
+// Init; the manager owns it from then on. Returns the object.
+ScreenObject* AdvAddObject(ScreenObject* object, const ObjectParams* params);
 
 // ---------------------------------------------------------------------------
 // Music

@@ -1,19 +1,28 @@
 // Stand-ins for the adventure engine's services until its modules are built:
 // each does the least its callers rely on. A module that lands replaces its
 // lines.
+#include "adventure/object_manager.h"
 #include "adventure/services.h"
 
 uint32_t AdvWaitMode;
 uint32_t AdvSkipping;
 
-// Stand-in: nothing to start, so start-up succeeds.
-int AdvInit() { return 1; }
-// Stand-in: nothing to release or write.
-void AdvExit() {}
-// Stand-in: no skipping and no screen objects yet.
-void AdvUpdateInput() { AdvSkipping = 0; }
-// Stand-in: no layers to draw yet.
-void AdvDrawCursorMarks() {}
+// Stand-in: only the object manager to start, so start-up succeeds.
+int AdvInit() {
+  AdvCreateObjectManager();
+  return 1;
+}
+// Stand-in: only the object manager to release.
+void AdvExit() { AdvDestroyObjectManager(); }
+// Stand-in: no skipping and no wait step yet; the screen objects run.
+void AdvUpdateInput() {
+  AdvSkipping = 0;
+  AdvFlushObjects();
+  AdvSweepObjects();
+  AdvUpdateObjects();
+}
+// Stand-in: the layers are drawn; no cursor marks yet.
+void AdvDrawCursorMarks() { AdvDrawObjects(); }
 
 // Stand-in: no battle director to dispatch to.
 int32_t AdvSysCall(int32_t, ScriptArgCell*) { return 0; }
@@ -22,9 +31,6 @@ int32_t AdvSysCall(int32_t, ScriptArgCell*) { return 0; }
 int AdvSaveGame(int32_t, int32_t) { return 0; }
 // Stand-in: no loading picture yet.
 void AdvShowLoadingNotice() {}
-
-// Stand-in: no object manager yet; the object is handed back untouched.
-ScreenObject* AdvAddObject(ScreenObject* object, void*) { return object; }
 
 // Stand-ins: no streamed music yet.
 void AdvPlayBgm(int32_t, int32_t) {}

@@ -2,6 +2,7 @@
 // the adventure side and the editor). Sections follow the battle world's
 // modules; each module adds its declarations to its own section.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/task.h"
@@ -46,3 +47,370 @@ void Map_StepHitStop(int* mechAnim, int* effectAnim);
 
 void EFT_Init();
 void EFT_Exit();
+
+// ===========================================================================
+// Records and operations the adventure side and the battle data editor use.
+// The stand-ins hold the fields; the operations do the least their callers
+// rely on until the battle world's modules are built.
+// ===========================================================================
+
+class SoundBuffer;
+struct WazaPhase;
+struct WazaPhaseFrame;
+struct CpuData;
+
+// ---------------------------------------------------------------------------
+// Mech roster and mech data
+// ---------------------------------------------------------------------------
+
+constexpr int kMekaRosterRows = 80;
+
+// One row of the static mech roster (532 bytes).
+struct MekaRosterRow {
+  char name[260];  // display name, Shift-JIS
+  char stem[256];  // file stem of the kind's files
+  uint32_t unused;
+  uint16_t face;  // low byte: face cell (-1 none); high byte: group
+  int8_t mechClass;
+  uint8_t zero523;
+  int16_t reward;
+  int16_t hoverHeight;
+  uint8_t lightBody;
+  uint8_t range;
+  uint8_t databaseStep;
+  uint8_t zero531;
+};
+static_assert(sizeof(MekaRosterRow) == 532);
+static_assert(offsetof(MekaRosterRow, stem) == 260 && offsetof(MekaRosterRow, face) == 520 &&
+              offsetof(MekaRosterRow, reward) == 524 && offsetof(MekaRosterRow, databaseStep) == 530);
+
+extern MekaRosterRow MekaRoster[kMekaRosterRows];
+
+// The per-kind runtime row, by roster row.
+struct MekaData {
+  uint8_t spriteCount = 0;
+  uint32_t spriteSet = 0;  // sprite set slot of the kind
+  uint8_t wazaLoadCount = 0;
+  int16_t wazaCount = 0;
+  struct WazaRecord* waza = nullptr;
+  uint8_t cpuLoadCount = 0;
+  CpuData* cpu = nullptr;
+  uint8_t voiceLoadCount = 0;
+  SoundBuffer* voices[48] = {};  // index 4 x category + line
+};
+
+extern MekaData MekaDataRows[kMekaRosterRows];
+
+// ---------------------------------------------------------------------------
+// Stage map
+// ---------------------------------------------------------------------------
+
+// The global stage map record; `loaded` is 1 while a map is loaded (the
+// adventure side reads it to know that a battle scene is on screen).
+struct StageMap {
+  uint8_t loaded = 0;
+};
+extern StageMap g_StageMap;
+
+// Loads "Bmp\Map\%s.map" and sets the loaded flag; 1 loaded, 0 not.
+int Map_Load(const char* name);
+// Releases the map and clears the loaded flag.
+void Map_Free();
+
+// ---------------------------------------------------------------------------
+// Skill records
+// ---------------------------------------------------------------------------
+
+// The stored records are the little-endian images of their leading bytes; the
+// trailing array pointer is memory only and is never written.
+
+struct WazaLoop {
+  uint8_t slot;
+  int8_t backSlot;
+  uint8_t count;
+};
+
+struct WazaRecord {
+  static constexpr std::size_t kStoredSize = 108;
+  char name[40];
+  uint8_t group;  // 0 normal, 1 special (single variant), 2 evasive
+  uint8_t type;
+  uint16_t cost;
+  uint16_t maxHits;
+  uint16_t actionCounter;
+  uint16_t experience;
+  uint8_t reserved50[2];
+  int32_t distance;
+  int32_t height;
+  uint8_t distanceClasses;
+  uint8_t heightClasses;
+  int8_t phaseOrder[32];
+  WazaLoop loops[4];
+  int8_t phaseCount;
+  uint8_t reserved107;
+  WazaPhase* phases;
+};
+
+struct WazaPhase {
+  static constexpr std::size_t kStoredSize = 396;
+  uint8_t flags;
+  uint8_t contact[7];
+  int8_t smokeThreshold;
+  uint8_t reserved9;
+  int8_t nextSlot[16];
+  int16_t thresholds[6];
+  uint8_t speed[15];
+  uint8_t reserved53[3];
+  uint8_t moveDirection[24];
+  uint8_t facing[24];
+  uint8_t jump[23];
+  uint8_t reserved127;
+  uint8_t zoom[14];
+  uint8_t camera[8];
+  uint8_t hit[48];
+  uint8_t mechRecoil[14];
+  uint8_t bulletRecoil[14];
+  uint8_t alwaysEffect[6];
+  uint8_t landingEffect[6];
+  uint8_t reserved238[2];
+  uint8_t fire[84];  // target block at 300, effect at 316
+  uint8_t vibration[4];
+  uint8_t afterimage[16];
+  uint8_t lock[3][16];
+  int8_t frameCount;
+  uint8_t reserved393[3];
+  WazaPhaseFrame* frames;
+};
+
+struct WazaPhaseFrame {
+  int16_t waitMin;
+  int16_t waitMax;
+  int16_t action;  // -1 keeps the current sequence
+  int16_t dashAction;
+  uint8_t flags;
+  uint8_t animType;
+  uint8_t directionCorrection;
+  uint8_t reserved11;
+  uint32_t attackBoxes;
+  int8_t armourRate;
+  uint8_t reserved17;
+  uint16_t drawAttribute;
+  uint16_t drawValue;
+  int16_t playSe;
+  uint8_t seLoop;
+  uint8_t reserved25;
+  int16_t stopSe;
+  int8_t voiceCategory;
+  int8_t voiceLine;
+  uint8_t voiceProbability;
+  uint8_t reserved31;
+  uint8_t zoomCalc[14];
+  uint8_t reserved46[2];
+};
+static_assert(sizeof(WazaPhaseFrame) == 48);
+static_assert(offsetof(WazaPhaseFrame, attackBoxes) == 12 && offsetof(WazaPhaseFrame, drawAttribute) == 18 &&
+              offsetof(WazaPhaseFrame, stopSe) == 26 && offsetof(WazaPhaseFrame, zoomCalc) == 32);
+static_assert(offsetof(WazaRecord, distance) == 52 && offsetof(WazaRecord, phaseOrder) == 62 &&
+              offsetof(WazaRecord, loops) == 94 && offsetof(WazaRecord, phaseCount) == 106 &&
+              offsetof(WazaRecord, phases) >= WazaRecord::kStoredSize);
+static_assert(offsetof(WazaPhase, thresholds) == 26 && offsetof(WazaPhase, speed) == 38 &&
+              offsetof(WazaPhase, moveDirection) == 56 && offsetof(WazaPhase, facing) == 80 &&
+              offsetof(WazaPhase, jump) == 104 && offsetof(WazaPhase, zoom) == 128 &&
+              offsetof(WazaPhase, camera) == 142 && offsetof(WazaPhase, hit) == 150 &&
+              offsetof(WazaPhase, mechRecoil) == 198 && offsetof(WazaPhase, bulletRecoil) == 212 &&
+              offsetof(WazaPhase, alwaysEffect) == 226 && offsetof(WazaPhase, landingEffect) == 232 &&
+              offsetof(WazaPhase, fire) == 240 && offsetof(WazaPhase, vibration) == 324 &&
+              offsetof(WazaPhase, afterimage) == 328 && offsetof(WazaPhase, lock) == 344 &&
+              offsetof(WazaPhase, frameCount) == 392 && offsetof(WazaPhase, frames) >= WazaPhase::kStoredSize);
+
+// Skill records of a mech, by roster row: load 1, not loaded 0; free drops one
+// reference.
+int WAZA_Meka_Load(int mech);
+void WAZA_Meka_Free(int mech);
+// Writes the mech's ".waz"; 1 written, 0 not.
+int WAZA_File_Save(int mech);
+// Saves, reloads and appends one default record; 1 done, 0 not.
+int WAZA_File_SaveReload(int mech);
+void WAZA_Record_Ins(int mech, int i);
+void WAZA_Record_Del(int mech, int i);
+void WAZA_Record_Copy(int mech, const WazaRecord* source, int i);
+void WAZA_Phase_Ins(WazaRecord* record, int i);
+void WAZA_Phase_Del(WazaRecord* record, int i);
+void WAZA_Phase_Copy(WazaRecord* record, int a, int b);
+void WAZA_Entry_Ins(WazaPhase* phase, int i);
+void WAZA_Entry_Del(WazaPhase* phase, int i);
+// Register or release the sound effects and effect actions a record uses.
+void WAZA_Se_Load(const WazaRecord* record);
+void WAZA_Se_Free(const WazaRecord* record);
+void WAZA_Eft_Load(const WazaRecord* record);
+void WAZA_Eft_Free(const WazaRecord* record);
+// Equipment sets of the player's skill block: select set 0..9, write a skill
+// record number into slot 0..12 of the current set.
+void WAZA_EquipSet_Select(int set);
+void WAZA_EquipSet_Put(int slot, int record);
+// The player mech's base variant of a skill record number.
+int WAZA_Base_Get(int record);
+// Name, grade, experience, full and reduced cost of the player mech's skill
+// record; the name buffer holds at least 40 bytes.
+void WAZA_Info_Get(int record, char* name, int* grade, int* experience, int* cost, int* reducedCost);
+
+// ---------------------------------------------------------------------------
+// Bullets
+// ---------------------------------------------------------------------------
+
+// The bullet types of "Dat\Waza\Tama.dat", in the skill record format.
+struct BulletTable {
+  int16_t count = 0;
+  WazaRecord* records = nullptr;
+};
+extern BulletTable g_BulletTable;
+
+void TAMA_Type_Ins(int i);
+void TAMA_Type_Del(int i);
+void TAMA_Type_Copy(int a, int b);
+// Writes "Dat\Waza\Tama.dat"; 1 written, 0 not.
+int TAMA_Data_Save();
+// Saves, reloads with one spare record, blanks and counts it; 1 done, 0 not.
+int TAMA_Data_Reload();
+
+// ---------------------------------------------------------------------------
+// Effect actions and battle voices
+// ---------------------------------------------------------------------------
+
+void EFT_Spr_Set(int action);
+void EFT_Spr_Del(int action);
+
+// Plays a loaded battle-voice line of a kind (category 0..11, line 0..3).
+void VOICE_Test(int mech, int category, int line);
+
+// "Dat\BatVoice\%s.dat": 12 categories x 4 names, no header.
+struct BattleVoiceList {
+  char names[12][4][32];
+};
+static_assert(sizeof(BattleVoiceList) == 1536);
+
+// ---------------------------------------------------------------------------
+// Computer-opponent data
+// ---------------------------------------------------------------------------
+
+struct CpuCondition {
+  uint8_t priority;
+  int8_t minLevel;
+  uint8_t reserved2[2];
+  int32_t barsLeftLimit;
+  int32_t minDistance;
+  int32_t maxDistance;
+  int32_t lowerHeight;
+  int32_t upperHeight;
+  uint32_t ownExclusion;
+  uint32_t targetExclusion;
+  int16_t chance;  // per mille
+  int16_t chancePerLevel;
+};
+static_assert(sizeof(CpuCondition) == 36);
+static_assert(offsetof(CpuCondition, barsLeftLimit) == 4 && offsetof(CpuCondition, chance) == 32);
+
+struct CpuBehavior {
+  uint16_t flags;
+  int8_t motion;
+  int8_t movement;
+  uint8_t reserved4[4];
+  int8_t angleKind;
+  uint8_t reserved9[3];
+  int32_t angle;
+  int8_t turnKind;
+  uint8_t reserved17[3];
+  int32_t speedClass;
+  int32_t turnFactor;
+  int8_t verticalKind;
+  uint8_t reserved29[3];
+  int32_t jumpHeight;
+  int32_t maxJumpHeight;
+  int8_t steering;
+  uint8_t reserved41[3];
+  int16_t spare;
+  uint8_t reserved46[2];
+  int16_t startDelay;
+  int16_t duration;
+  int16_t patternChance;
+  uint8_t reserved54[2];
+  CpuCondition start;
+  uint32_t continueMask;
+};
+static_assert(sizeof(CpuBehavior) == 96);
+static_assert(offsetof(CpuBehavior, angle) == 12 && offsetof(CpuBehavior, speedClass) == 20 &&
+              offsetof(CpuBehavior, jumpHeight) == 32 && offsetof(CpuBehavior, startDelay) == 48 &&
+              offsetof(CpuBehavior, start) == 56 && offsetof(CpuBehavior, continueMask) == 92);
+
+struct CpuStep {
+  uint8_t flags;
+  uint8_t reserved1;
+  int16_t waza;
+  int16_t countType;
+  int16_t duration;
+  int16_t spare;
+  int16_t switchChance;
+  CpuCondition condition;
+};
+static_assert(sizeof(CpuStep) == 48);
+static_assert(offsetof(CpuStep, switchChance) == 10 && offsetof(CpuStep, condition) == 12);
+
+struct CpuPattern {
+  int16_t word;  // kept by the editor
+  int16_t stepCount;
+  CpuStep* steps;
+};
+
+struct CpuReaction {
+  uint8_t type;
+  uint8_t reserved1;
+  int16_t number;
+  uint8_t priority;
+  int8_t minLevel;
+  int16_t chance;
+  int16_t chancePerLevel;
+  int16_t delay;
+  int16_t delayPerLevel;
+  uint8_t attackBits;
+  uint8_t reserved15;
+  uint16_t rangeHeightMask;
+  uint8_t reserved18[2];
+  uint32_t exclusionMask;
+};
+static_assert(sizeof(CpuReaction) == 24);
+static_assert(offsetof(CpuReaction, chance) == 6 && offsetof(CpuReaction, attackBits) == 14 &&
+              offsetof(CpuReaction, rangeHeightMask) == 16 && offsetof(CpuReaction, exclusionMask) == 20);
+
+// A kind's computer-opponent program; the first 50 bytes are the stored head.
+struct CpuData {
+  int16_t values[16];  // bars, armour, defence, powers, heat rates and their per-level steps; spare words
+  uint8_t bodyKind;
+  uint8_t zero33;
+  int16_t se[6];
+  int16_t behaviorCount;
+  CpuBehavior* behaviors;
+  int16_t patternCount;
+  CpuPattern* patterns;
+  int16_t reactionCount;
+  CpuReaction* reactions;
+};
+static_assert(offsetof(CpuData, bodyKind) == 32 && offsetof(CpuData, se) == 34 &&
+              offsetof(CpuData, behaviorCount) == 46);
+
+// By roster row: load 1, defaults 0; free drops one reference.
+int CPU_Meka_Load(int mech);
+int CPU_Meka_Free(int mech);
+// Writes the kind's ".cpu"; 1 written, 0 not.
+int CPU_File_Save(int mech);
+void CPU_Behavior_Ins(CpuData* data, int i);
+void CPU_Behavior_Del(CpuData* data, int i);
+void CPU_Behavior_Copy(CpuData* data, int a, int b);
+void CPU_Pattern_Ins(CpuData* data, int i);
+void CPU_Pattern_Del(CpuData* data, int i);
+void CPU_Pattern_Copy(CpuData* data, int a, int b);
+void CPU_Step_Ins(CpuPattern* pattern, int i);
+void CPU_Step_Del(CpuPattern* pattern, int i);
+void CPU_Step_Copy(CpuPattern* pattern, int a, int b);
+void CPU_Reaction_Ins(CpuData* data, int i);
+void CPU_Reaction_Del(CpuData* data, int i);
+void CPU_Reaction_Copy(CpuData* data, int a, int b);

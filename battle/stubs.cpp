@@ -52,8 +52,11 @@ int MEKA_SideOf(TASK* mech) { return (mech && mech->battle) ? mech->battle->raw[
 
 // Stage map and views ---------------------------------------------------------
 
-// Stand-in: no map record yet.
-int Map_Init() { return 0; }
+// Stand-in: the map record holds only its loaded flag yet.
+int Map_Init() {
+  g_StageMap = StageMap{};
+  return 0;
+}
 
 // Stand-in: no views, so nothing is held by a hit-stop.
 void Map_StepHitStop(int* mechAnim, int* effectAnim) {

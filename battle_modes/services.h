@@ -2,6 +2,7 @@
 // the adventure side and the screens). Sections follow the modules; each
 // module adds its declarations to its own section.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // ---------------------------------------------------------------------------
@@ -74,3 +75,196 @@ int CONT_Run();
 void HELL_Init();
 // One frame of game mode 8; 2 = leave the mode.
 int HELL_Run();
+
+// ===========================================================================
+// Services the adventure side and the screens use: battle start and end, the
+// director's functions behind host commands 132 to 208, the battle snapshot,
+// the demo arena, replays, the continuous and extra modes, battle results.
+// ===========================================================================
+
+// ---------------------------------------------------------------------------
+// Battle start, run and end
+// ---------------------------------------------------------------------------
+
+// Starts a battle (render passes on, bullet table and collision manager
+// loaded, battle state 1, battle running).
+void BAT_Start();
+// Non-zero runs the battle task group, 0 freezes every battle task.
+void BAT_Run_Set(int on);
+// Begins the fight: view and camera on mech 0, mechs start, script held,
+// game mode 5.
+void BAT_Begin();
+
+// The battle state saved raw as block 2 of every save file.
+struct BattleSnapshot {
+  static constexpr std::size_t kSize = 48844;
+  uint8_t bytes[kSize];
+};
+extern BattleSnapshot g_BattleSnapshot;
+// Fills the snapshot from the running battle; rebuilds the battle from it.
+void BAT_Snap_Save();
+void BAT_Snap_Load();
+
+// AdvWaitMode 0 (wait for a battle condition) and 16 (held).
+void mSCR_Script_Wait();
+void mSCR_Script_Hold();
+// 1 when no scripted character move runs.
+int mSCR_Chk_MovEnd();
+// Frames left: selector non-zero max(9000 - battle clock, 0); 0 the first free
+// script-event slot's frame minus the frame counter (at least 0), -999 none free.
+int32_t mSCR_TimeLeft_Get(int selector);
+
+// ---------------------------------------------------------------------------
+// Battle director functions of the host commands
+// ---------------------------------------------------------------------------
+
+int32_t mSCR_Difficulty_Get();
+void mSCR_MechDb_Set(int row);
+void mSCR_Mode_Menu();
+void mSCR_Mode_Result();
+// Start kind 0 new, 1 resume, 2 replay.
+void mSCR_Mode_Cont(int startKind);
+void mSCR_Eft_Set(int kind, int x, int y, int z);
+void mSCR_EftStream_Start(int slot, int kind, int count, int interval);
+void mSCR_EftStream_Stop(int slot);
+void mSCR_EftStream_Pos(int slot, int x, int y, int z);
+void mSCR_EftStream_Attach(int slot, int mech);
+void mSCR_EftStream_Jitter(int slot, int value);
+void mSCR_Clock_Reset();
+// which non-zero: the battle clock; 0: the frame counter.
+int32_t mSCR_Clock_Get(int which);
+int32_t mSCR_HitCount_Get();
+void mSCR_Item_Set(int item);
+void Map_Scroll_Make(const char* map, int area);
+void Map_Scroll_Del();
+void Map_Scroll_Jump(int x, int y);
+void Map_Scroll_Zoom(int now, int target, int step1, int step2);
+void Map_Scroll_Quake(int amplitude, int decay, int rate);
+void Map_Scroll_Speed(int factor, int target, int step);
+void Map_Scroll_Spread(int value);
+void Map_Scroll_Search(int mechA, int mechB, int spread);
+void Map_Scroll_Fix(int x, int y);
+void Map_Scroll_Stop();
+void mSCR_AnmObj_Play(int object, int animation);
+void mSCR_AnmObj_Stop(int object);
+void mSCR_Mech_Load(int number, int a, int b);
+void mSCR_Mech_Free(int number, int a);
+void mSCR_Mech_Put(int team, int id, int rosterRow, int level, int type, int x, int y, int z);
+void mSCR_Mech_Del(int id);
+void mSCR_Mech_Pos(int id, int x, int y, int height);
+void mSCR_Mech_Angle(int id, int degrees);
+void mSCR_Mech_Dir(int id, int direction);
+void mSCR_Mech_Speed(int id, int speed, int step);
+void mSCR_Mech_Knock(int id, int value, int duration);
+void mSCR_Mech_Lock(int id, int other);
+void mSCR_Mech_View(int id);
+void mSCR_Mech_WazaGrade(int id, int grade);
+void mSCR_Mech_Reset(int id, int p);
+void mSCR_Mech_Visible(int id, int flag);
+void mSCR_Mech_Unlisted(int id, int flag);
+void mSCR_Mech_Param(int id, int value);
+void mSCR_Mech_GaugeAdd(int id, int percent);
+// HP in percent, -1 when the mech is absent.
+int32_t mSCR_Mech_HpRate(int id);
+void mSCR_Weapon_Load(int mechNumber, int selector);
+void mSCR_Weapon_Free(int mechNumber, int selector);
+void mSCR_Chr_Mov_Walk(int id, int x, int y, int gait, int facing);
+void mSCR_Chr_Mov_Turn(int id, int direction, int frames);
+void mSCR_Chr_Mov_Waza(int id, int skill, int frames);
+void mSCR_Chr_Mov_Anim(int id, int a, int b, int frames);
+void mSCR_Chr_Mov_Flag(int value);
+void mSCR_Chr_Mov_Act8(int value);
+void mSCR_Chr_Mov_Act9(int value);
+void mSCR_Chr_Mov_Act10(int value);
+void mSCR_Chr_Mov_Start();
+// Hold the script until the condition holds, then let it run.
+void mSCR_Wait_MovEnd();
+void mSCR_Wait_Land(int id);
+void mSCR_Wait_Zoom(int z);
+void mSCR_Wait_Camera();
+void mSCR_Wait_AnmObj(int object);
+void mSCR_Wait_Time(int n, int m);
+void mSCR_Wait_Waza(int id);
+void mSCR_Enm_Make(int mode);
+void mSCR_Enm_Del();
+void mSCR_Enm_Reset();
+void mSCR_Enm_Set(int a, int b, int c, int d, int e, int f, int g);
+void mSCR_Event_Clear();
+void mSCR_Event_Set(int slot, int kind, int value1, int value2);
+// The index of the event that fired, -1 none.
+int32_t mSCR_Event_Get();
+
+// ---------------------------------------------------------------------------
+// Demo arena
+// ---------------------------------------------------------------------------
+
+int BMENU_Arena_Open();   // 1
+int BMENU_Arena_Close();  // 2
+int BMENU_Arena_Build();  // 1
+int BMENU_Arena_Clear();  // 1
+// Non-zero once the arena's mech list has been closed.
+int BMENU_Arena_ListStep();
+int BMENU_Arena_Setup();  // 0
+int BMENU_Arena_Stop();   // 0
+void BMENU_Arena_Step();
+void BMENU_Arena_Play(int record);
+void BMENU_Arena_LayoutTop();
+void BMENU_Arena_LayoutLow();
+// 1 when the battle menu's mech-list window is gone or inactive.
+int BMENU_List_IsClosed();
+
+// ---------------------------------------------------------------------------
+// Replays and the continuous and extra modes
+// ---------------------------------------------------------------------------
+
+// Stored replays 1 to 100, and the working copy of the current continuous run.
+inline constexpr const char* kReplayFileFormat = "Replay\\Replay%03d.dat";
+inline constexpr const char* kReplayWorkFileFormat = "Replay\\_Replay%03d.dat";
+
+// flag non-zero reads a stored replay, 0 the working copy; 0 when the file
+// cannot be read.
+int RPL_Load(int number, int flag);
+int32_t RPL_Stage_Get();
+int RPL_Clear();  // 1
+
+// The continuous mode's stage record (written into its suspend file); word 0
+// is the stage.
+struct ContStageRecord {
+  static constexpr std::size_t kSize = 328;
+  uint32_t stage = 0;
+  uint8_t rest[kSize - 4] = {};
+};
+static_assert(sizeof(ContStageRecord) == ContStageRecord::kSize);
+extern ContStageRecord ContModeRecord;
+
+void CONT_SetSlot(int n);
+void CONT_SetReplayNo(int stage);
+// Enters the extra battle mode (script held; the caller sets game mode 8).
+void HELL_Start();
+
+// ---------------------------------------------------------------------------
+// Battle results
+// ---------------------------------------------------------------------------
+
+// One of the 13 rows the battle end fills for the result screen, one per
+// equipment slot.
+struct BattleResultSlot {
+  char name[260];
+  int8_t grade;
+  uint8_t reserved261[3];
+  uint32_t startExperience;
+  uint32_t gainedExperience;
+  uint8_t experienceCapped;
+  uint8_t reserved273;
+  int16_t cost;
+  int16_t costBefore;
+  int16_t costGained;
+  uint8_t costCapped;
+  uint8_t reserved281[3];
+};
+static_assert(sizeof(BattleResultSlot) == 284);
+static_assert(offsetof(BattleResultSlot, startExperience) == 264 && offsetof(BattleResultSlot, cost) == 274 &&
+              offsetof(BattleResultSlot, costCapped) == 280);
+using BattleResultRow = BattleResultSlot;
+constexpr int kBattleResultSlots = 13;
+extern BattleResultSlot BattleResultSlots[kBattleResultSlots];

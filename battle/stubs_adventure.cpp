@@ -1,0 +1,96 @@
+// Stand-ins for the battle world's records and operations that the adventure
+// side and the battle data editor use, until the battle world's modules are
+// built: records hold their fields, loads report "not loaded", lists stay
+// empty. A module that lands replaces its lines.
+
+#include "battle/services.h"
+
+// Mech roster and mech data ----------------------------------------------------
+
+// Stand-in: the roster rows are game content; empty until the roster lands.
+MekaRosterRow MekaRoster[kMekaRosterRows];
+MekaData MekaDataRows[kMekaRosterRows];
+
+// Stage map ----------------------------------------------------------------------
+
+StageMap g_StageMap;
+
+// Stand-in: no map reader yet, so no map is loaded.
+int Map_Load(const char*) { return 0; }
+// Stand-in: nothing loaded, so only the flag is cleared.
+void Map_Free() { g_StageMap.loaded = 0; }
+
+// Skill records -------------------------------------------------------------------
+
+// Stand-in: no skill files are read, so no mech has skill records.
+int WAZA_Meka_Load(int) { return 0; }
+void WAZA_Meka_Free(int) {}
+// Stand-in: nothing is written.
+int WAZA_File_Save(int) { return 0; }
+int WAZA_File_SaveReload(int) { return 0; }
+// Stand-in: no record lists to change.
+void WAZA_Record_Ins(int, int) {}
+void WAZA_Record_Del(int, int) {}
+void WAZA_Record_Copy(int, const WazaRecord*, int) {}
+void WAZA_Phase_Ins(WazaRecord*, int) {}
+void WAZA_Phase_Del(WazaRecord*, int) {}
+void WAZA_Phase_Copy(WazaRecord*, int, int) {}
+void WAZA_Entry_Ins(WazaPhase*, int) {}
+void WAZA_Entry_Del(WazaPhase*, int) {}
+// Stand-in: nothing to register with the sound-effect table or the effects.
+void WAZA_Se_Load(const WazaRecord*) {}
+void WAZA_Se_Free(const WazaRecord*) {}
+void WAZA_Eft_Load(const WazaRecord*) {}
+void WAZA_Eft_Free(const WazaRecord*) {}
+// Stand-in: the equipment sets live in the player's skill block, not built yet.
+void WAZA_EquipSet_Select(int) {}
+void WAZA_EquipSet_Put(int, int) {}
+// Stand-in: with no records loaded every record is its own base.
+int WAZA_Base_Get(int record) { return record; }
+// Stand-in: no record loaded: empty name, grade, experience and costs 0.
+void WAZA_Info_Get(int, char* name, int* grade, int* experience, int* cost, int* reducedCost) {
+  if (name != nullptr) name[0] = '\0';
+  if (grade != nullptr) *grade = 0;
+  if (experience != nullptr) *experience = 0;
+  if (cost != nullptr) *cost = 0;
+  if (reducedCost != nullptr) *reducedCost = 0;
+}
+
+// Bullets --------------------------------------------------------------------------
+
+BulletTable g_BulletTable;
+
+// Stand-in: the bullet table is not loaded, so there is nothing to change or write.
+void TAMA_Type_Ins(int) {}
+void TAMA_Type_Del(int) {}
+void TAMA_Type_Copy(int, int) {}
+int TAMA_Data_Save() { return 0; }
+int TAMA_Data_Reload() { return 0; }
+
+// Effect actions and voices -------------------------------------------------------------
+
+// Stand-in: no effect sprite set yet.
+void EFT_Spr_Set(int) {}
+void EFT_Spr_Del(int) {}
+// Stand-in: no battle voices are loaded, so nothing plays.
+void VOICE_Test(int, int, int) {}
+
+// Computer-opponent data ---------------------------------------------------------------
+
+// Stand-in: no ".cpu" files are read; no kind has a program loaded.
+int CPU_Meka_Load(int) { return 0; }
+int CPU_Meka_Free(int) { return 1; }
+int CPU_File_Save(int) { return 0; }
+// Stand-in: no lists to change.
+void CPU_Behavior_Ins(CpuData*, int) {}
+void CPU_Behavior_Del(CpuData*, int) {}
+void CPU_Behavior_Copy(CpuData*, int, int) {}
+void CPU_Pattern_Ins(CpuData*, int) {}
+void CPU_Pattern_Del(CpuData*, int) {}
+void CPU_Pattern_Copy(CpuData*, int, int) {}
+void CPU_Step_Ins(CpuPattern*, int) {}
+void CPU_Step_Del(CpuPattern*, int) {}
+void CPU_Step_Copy(CpuPattern*, int, int) {}
+void CPU_Reaction_Ins(CpuData*, int) {}
+void CPU_Reaction_Del(CpuData*, int) {}
+void CPU_Reaction_Copy(CpuData*, int, int) {}
