@@ -2,22 +2,30 @@
 
 #include <cstdio>
 
+#include "adventure/services.h"
+#include "battle/services.h"
+#include "engine/display.h"
 #include "platform/debug.h"
 
 namespace {
 
-// The program's state as the draw passes see it. Pieces whose owners are not
-// built yet report the plain scene (nothing filled, no picture, no transition,
-// no stage map, script running) and draw nothing.
+// The program's state as the draw passes see it. The game state's fill, the
+// event-picture and transition registers, the shake and the render-pass task
+// are not built yet: until they are, nothing is filled or shown by them and
+// the capture calls do nothing.
 class ProgramSceneHost final : public ObjectSceneHost {
  public:
   bool ScreenFilled() const override { return false; }
   uint16_t FillColour() const override { return 0; }
   bool EventPictureShown() const override { return false; }
   bool TransitionRunning() const override { return false; }
-  bool StageMapLoaded() const override { return false; }
-  uint32_t WaitMode() const override { return 1; }
-  void FillRenderTarget(uint16_t) override {}
+  bool StageMapLoaded() const override { return g_StageMap.loaded != 0; }
+  uint32_t WaitMode() const override { return AdvWaitMode; }
+  void FillRenderTarget(uint16_t colour) override {
+    if (g_Display.renderTarget == nullptr) return;
+    const RECT whole{0, 0, 640, 480};
+    DD_FillRect(g_Display.renderTarget, &whole, colour);
+  }
   void ResetShake() override {}
   void HoldScenePasses(int) override {}
   void CaptureScene() override {}

@@ -1,5 +1,8 @@
 #include "adventure/object_manager.h"
 
+#include "adventure/services.h"
+#include "platform/debug.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -233,7 +236,7 @@ TEST_F(ObjectManagerTest, KillAllLeavesPendingObjectsAlive) {
   log.clear();
   Add("c");
   manager.KillAll();
-  EXPECT_EQ(log, (Events{"Init c", "Term a", "Term b", "Destroy a", "Destroy b"}));
+  EXPECT_EQ(log, (Events{"Init c", "Term b", "Term a", "Destroy b", "Destroy a"}));  // layer 3 before 8
   EXPECT_EQ(Frame(), (Events{"Update c", "Fill 0", "Draw c"}));
 }
 
@@ -315,12 +318,17 @@ TEST_F(ObjectManagerTest, DestructionEndsLivingAndPendingObjects) {
 }
 
 TEST_F(ObjectManagerTest, LayerOutsideTheRangeLivesInTheDefaultLayer) {
+  plat::debugcapture::Enable(true);
   Probe* a = Add("a", 13);
   Probe* b = Add("b", -1);
   manager.Flush();
+  const std::string report = plat::debugcapture::Take();
+  plat::debugcapture::Enable(false);
   ASSERT_EQ(manager.Layer(8).size(), 2u);
   EXPECT_EQ(a->layer, 8);
   EXPECT_EQ(b->layer, 8);
+  EXPECT_NE(report.find("layer 13"), std::string::npos) << report;
+  EXPECT_NE(report.find("layer -1"), std::string::npos) << report;
 }
 
 TEST_F(ObjectManagerTest, ResetOnAdd) {
@@ -438,6 +446,22 @@ TEST(AdvObjectFunctions, ReachTheProgramsManager) {
   AdvDestroyObjectManager();
   EXPECT_EQ(AdvObjectManager(), nullptr);
   EXPECT_EQ(log, (Events{"Term b", "Term c", "Destroy b", "Destroy c"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdvObjectFunctions, AdventureFrameRunsTheObjects) {
+  Events log;
+  ASSERT_EQ(AdvInit(), 1);
+  AdvAddObject(new Probe(log, "a", 8), nullptr);
+  AdvDrawCursorMarks();  // still pending: not drawn
+  AdvUpdateInput();
+  AdvDrawCursorMarks();
+  AdvExit();
+  EXPECT_EQ(log, (Events{"Init a", "Update a", "Draw a", "Term a", "Destroy a"}));
+  EXPECT_EQ(AdvObjectManager(), nullptr);
 }
 
 }  // namespace
