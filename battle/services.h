@@ -277,6 +277,11 @@ int TAMA_Data_Reload();
 // Effect actions and battle voices
 // ---------------------------------------------------------------------------
 
+// The sprite set slot of the shared effect set "Bmp\Effect\Effect.spr"
+// (loaded without bitmaps), -1 while it is not loaded; its tables are the
+// engine's sprite set tables.
+extern int32_t EffectSpriteSetSlot;
+// Register an effect action's images (counted), release one registration.
 void EFT_Spr_Set(int action);
 void EFT_Spr_Del(int action);
 
