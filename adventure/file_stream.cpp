@@ -49,7 +49,7 @@ bool FileStream::OpenFile(std::string_view path, bool write) {
   Close();
   auto host = write ? plat::fs::Resolve(path) : plat::fs::ResolveExisting(path);
   if (!host) return false;
-  if (!file_.Open(*host, write ? plat::fs::File::Write : plat::fs::File::Read)) return false;
+  if (!file_.Open(*host, write ? plat::fs::File::ForWrite : plat::fs::File::ForRead)) return false;
   hostPath_ = *host;
   kind_ = kFile;
   writable_ = write;

@@ -77,7 +77,7 @@ bool PacArchive::AddPac(std::string_view path) {
   auto full = FullHostPath(path);
   if (!full) return false;
   plat::fs::File f;
-  if (!f.Open(*full, plat::fs::File::Read)) return false;
+  if (!f.Open(*full, plat::fs::File::ForRead)) return false;
   const int64_t fileSize = f.Size();
   uint8_t header[kPacHeaderSize];
   if (fileSize < kPacHeaderSize || f.Read(header, sizeof header) != sizeof header) {
@@ -170,7 +170,7 @@ uint32_t PacArchive::MemberSize(std::string_view name) const {
 bool PacArchive::OpenInPlace(std::string_view name, plat::fs::File& out) const {
   const PacMember* m = Find(name);
   if (m == nullptr || m->method != kPacStored || m->containerPath.empty()) return false;
-  if (!out.Open(m->containerPath, plat::fs::File::Read)) return false;
+  if (!out.Open(m->containerPath, plat::fs::File::ForRead)) return false;
   if (out.Seek(m->offset, plat::fs::File::Begin) != static_cast<int64_t>(m->offset)) {
     out.Close();
     return false;

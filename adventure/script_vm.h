@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "adventure/services.h"
+
 class FileStream;
 class PacArchive;
 
@@ -35,13 +37,6 @@ constexpr size_t kScriptNameSize = 260;
 constexpr int kScriptArgCount = 64;
 constexpr int kScriptGlobalCount = 65;
 
-// A host-command argument: an integer {12, value} or a string {11, -1, text}.
-struct ScriptCell {
-  uint32_t type;
-  int32_t value;
-  char text[kScriptTextSize];
-};
-static_assert(sizeof(ScriptCell) == 4104);
 static_assert(offsetof(ScriptCell, text) == 8);
 
 // The program-wide table of global script variables (zero at start, shared by

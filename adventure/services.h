@@ -30,13 +30,15 @@ extern uint32_t AdvWaitMode;
 // Set by every AdvUpdateInput: 1 while messages are being skipped.
 extern uint32_t AdvSkipping;
 
-// One argument cell of a host command.
-struct ScriptArgCell {
-  uint32_t kind;  // 11 text, 12 integer
-  int32_t number;
+// One argument cell of a host command (the script machine's cell): an integer
+// {12, value} or a text {11, -1, text}.
+struct ScriptCell {
+  uint32_t type;  // 11 text, 12 integer (13, 14: variable references on the stack)
+  int32_t value;
   char text[4096];
 };
-static_assert(sizeof(ScriptArgCell) == 4104);
+static_assert(sizeof(ScriptCell) == 4104);
+using ScriptArgCell = ScriptCell;
 
 // The host dispatcher: battle commands 132..208 and 210 go to the director.
 int32_t AdvSysCall(int32_t command, ScriptArgCell* args);
