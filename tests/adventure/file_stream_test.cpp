@@ -184,12 +184,15 @@ TEST_F(FileStreamTest, ResourcesAreReadOnlyViews) {
 // --- PtrList ---
 
 struct RemoveCase {
+  const char* name;
   int size;
   int cursor;        // index of the node removed
   int returned;      // item returned, -1 for null
   int cursorAfter;   // item under the cursor afterwards, -1 for none
   const char* rest;  // items left, in order
 };
+
+void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.name; }
 
 class PtrListRemove : public ::testing::TestWithParam<RemoveCase> {};
 
@@ -210,10 +213,11 @@ TEST_P(PtrListRemove, CursorAndResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FourPositions, PtrListRemove,
-                         ::testing::Values(RemoveCase{3, 1, 12, 12, "10 12 "},   // middle
-                                           RemoveCase{3, 0, 11, 11, "11 12 "},   // head with a follower
-                                           RemoveCase{3, 2, -1, 11, "10 11 "},   // tail with a predecessor
-                                           RemoveCase{1, 0, -1, -1, ""}));       // the only node
+                         ::testing::Values(RemoveCase{"Middle", 3, 1, 12, 12, "10 12 "},
+                                           RemoveCase{"HeadWithFollower", 3, 0, 11, 11, "11 12 "},
+                                           RemoveCase{"TailWithPredecessor", 3, 2, -1, 11, "10 11 "},
+                                           RemoveCase{"OnlyNode", 1, 0, -1, -1, ""}),
+                         [](const ::testing::TestParamInfo<RemoveCase>& i) { return std::string(i.param.name); });
 
 TEST(PtrList, WalksAndEmpties) {
   int a = 1, b = 2, c = 3;
