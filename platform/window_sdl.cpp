@@ -1,0 +1,370 @@
+// SDL2 backend of the main window.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "platform/debug.h"
+#include "platform/text.h"
+#include "platform/window_backend.h"
+#include "platform/window_keys.h"
+
+namespace plat::win::sdl {
+
+namespace {
+
+constexpr int kDefaultFrame = 4, kDefaultCaption = 19;
+
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_renderer = nullptr;
+SDL_Texture* g_texture = nullptr;
+int g_texW = 0, g_texH = 0;
+bool g_tex565 = true;
+bool g_ownVideo = false;
+std::atomic<uint32_t> g_wakeEvent{0};
+
+uint32_t WakeEventType() {
+  uint32_t t = g_wakeEvent.load();
+  if (t == 0) {
+    t = SDL_RegisterEvents(1);
+    if (t == static_cast<uint32_t>(-1)) t = SDL_USEREVENT;
+    g_wakeEvent.store(t);
+  }
+  return t;
+}
+
+void Post(Msg msg, uintptr_t wParam = 0, intptr_t lParam = 0) { detail::PostFromEvent(Message{msg, wParam, lParam}); }
+
+bool AltHeld(uint16_t mod) { return (mod & KMOD_ALT) != 0; }
+
+void Translate(const SDL_Event& e) {
+  detail::RunEventHooks(&e);
+  if (g_window == nullptr) return;
+  switch (e.type) {
+    case SDL_WINDOWEVENT: {
+      if (e.window.windowID != SDL_GetWindowID(g_window)) break;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          // The order Windows sends them when the program comes to the front.
+          Post(Msg::ActivateApp, 1);
+          Post(Msg::NcActivate, 1);
+          Post(Msg::Activate, 1 | (IsMinimized() ? 0x10000u : 0u));
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          Post(Msg::NcActivate, 0);
+          Post(Msg::Activate, 0 | (IsMinimized() ? 0x10000u : 0u));
+          Post(Msg::ActivateApp, 0);
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          Post(Msg::Paint);
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          Post(Msg::Close);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case SDL_QUIT:
+      // Interrupt signal or the session closing: ask the window to close.
+      Post(Msg::Close);
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& k = e.key.keysym;
+      const int vk = keys::VirtualKeyFromSdl(k.sym, k.scancode);
+      if (vk == 0) break;
+      if (AltHeld(k.mod) || vk == 0x12) {
+        // System keys do not reach the window procedure; Alt+F4 closes.
+        if (vk == 0x73 && !e.key.repeat) Post(Msg::Close);
+        break;
+      }
+      Post(Msg::KeyDown, static_cast<uintptr_t>(vk), e.key.repeat ? 0x40000001 : 1);
+      if (int c = keys::CharFromVirtualKey(vk); c != 0) Post(Msg::Char, static_cast<uintptr_t>(c), 1);
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      // One character message per CP932 byte, as a multibyte window gets them.
+      const std::string sjis = Utf8ToCp932(e.text.text);
+      for (unsigned char c : sjis) Post(Msg::Char, c, 1);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void DestroyTexture() {
+  if (g_texture != nullptr) SDL_DestroyTexture(g_texture);
+  g_texture = nullptr;
+  g_texW = g_texH = 0;
+}
+
+}  // namespace
+
+bool Create(const std::string& titleUtf8) {
+  if (g_window != nullptr) return false;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "video start-up failed: %s\n", SDL_GetError());
+      return false;
+    }
+    g_ownVideo = true;
+  }
+  WakeEventType();
+  g_window = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
+                              SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (g_window == nullptr) {
+    std::fprintf(stderr, "window creation failed: %s\n", SDL_GetError());
+    Destroy();
+    return false;
+  }
+  g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
+  if (g_renderer == nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+  if (g_renderer == nullptr) {
+    std::fprintf(stderr, "renderer creation failed: %s\n", SDL_GetError());
+    Destroy();
+    return false;
+  }
+  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_renderer);
+  SDL_RenderPresent(g_renderer);
+  SDL_StartTextInput();
+  return true;
+}
+
+void Destroy() {
+  DestroyTexture();
+  if (g_renderer != nullptr) SDL_DestroyRenderer(g_renderer);
+  g_renderer = nullptr;
+  if (g_window != nullptr) {
+    SDL_StopTextInput();
+    SDL_DestroyWindow(g_window);
+  }
+  g_window = nullptr;
+  if (g_ownVideo) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_ownVideo = false;
+  }
+}
+
+bool Exists() { return g_window != nullptr; }
+void* Window() { return g_window; }
+
+void Pump() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) Translate(e);
+}
+
+void Wait(uint32_t maxMs) {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+    SDL_Delay(std::min<uint32_t>(maxMs, 100));
+    return;
+  }
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, static_cast<int>(std::min<uint32_t>(maxMs, 0x7FFFFFFF))) != 0) Translate(e);
+  Pump();
+}
+
+void Wake() {
+  const uint32_t t = g_wakeEvent.load();
+  if (t == 0 || SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  SDL_Event e{};
+  e.type = t;
+  SDL_PushEvent(&e);
+}
+
+void Borders(int* frameW, int* frameH, int* caption) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (g_window != nullptr && !IsFullscreen() &&
+      SDL_GetWindowBordersSize(g_window, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0) {
+    *frameW = left;
+    *frameH = bottom;
+    *caption = std::max(0, top - bottom);
+    return;
+  }
+  *frameW = kDefaultFrame;
+  *frameH = kDefaultFrame;
+  *caption = kDefaultCaption;
+}
+
+Rect GetWindowRect() {
+  if (g_window == nullptr) return Rect{};
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(g_window, &x, &y);
+  SDL_GetWindowSize(g_window, &w, &h);
+  if (IsFullscreen()) return Rect{x, y, x + w, y + h};
+  int fw, fh, cap;
+  Borders(&fw, &fh, &cap);
+  return Rect{x - fw, y - fh - cap, x + w + fw, y + h + fh};
+}
+
+void MoveWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (g_window == nullptr) return;
+  int fw, fh, cap;
+  Borders(&fw, &fh, &cap);
+  SDL_SetWindowPosition(g_window, x + fw, y + fh + cap);
+  SDL_SetWindowSize(g_window, std::max(1, width - 2 * fw), std::max(1, height - 2 * fh - cap));
+}
+
+void SetClientSize(int32_t width, int32_t height) {
+  if (g_window != nullptr) SDL_SetWindowSize(g_window, std::max(1, width), std::max(1, height));
+}
+
+void GetClientSize(int* width, int* height) {
+  *width = 640;
+  *height = 480;
+  if (g_window != nullptr) SDL_GetWindowSize(g_window, width, height);
+}
+
+bool IsMinimized() { return g_window != nullptr && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED) != 0; }
+
+void SetFullscreen(bool on) {
+  if (g_window != nullptr) SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool IsFullscreen() {
+  return g_window != nullptr && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SetTopmost(bool on) {
+  if (g_window != nullptr) SDL_SetWindowAlwaysOnTop(g_window, on ? SDL_TRUE : SDL_FALSE);
+}
+
+void ShowAndActivate() {
+  if (g_window == nullptr) return;
+  SDL_ShowWindow(g_window);
+  SDL_RestoreWindow(g_window);
+  SDL_RaiseWindow(g_window);
+}
+
+namespace {
+SDL_DisplayMode DesktopMode() {
+  SDL_DisplayMode m{};
+  m.w = 640;
+  m.h = 480;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return m;
+  int index = g_window != nullptr ? SDL_GetWindowDisplayIndex(g_window) : 0;
+  if (index < 0) index = 0;
+  SDL_DisplayMode d{};
+  if (SDL_GetDesktopDisplayMode(index, &d) == 0 && d.w > 0 && d.h > 0) m = d;
+  return m;
+}
+}  // namespace
+
+int ScreenWidth() { return DesktopMode().w; }
+int ScreenHeight() { return DesktopMode().h; }
+
+bool IsKeyDown(int virtualKey) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  SDL_PumpEvents();  // the key state follows the events SDL has read
+  if (virtualKey >= 1 && virtualKey <= 6 && virtualKey != 3) {
+    const uint32_t buttons = SDL_GetMouseState(nullptr, nullptr);
+    const int button = virtualKey == 1 ? SDL_BUTTON_LEFT
+                       : virtualKey == 2 ? SDL_BUTTON_RIGHT
+                       : virtualKey == 4 ? SDL_BUTTON_MIDDLE
+                       : virtualKey == 5 ? SDL_BUTTON_X1
+                                         : SDL_BUTTON_X2;
+    return (buttons & SDL_BUTTON(button)) != 0;
+  }
+  int count = 0;
+  const uint8_t* state = SDL_GetKeyboardState(&count);
+  if (state == nullptr) return false;
+  for (int s = 0; s < count; ++s) {
+    if (state[s] == 0) continue;
+    const auto sc = static_cast<SDL_Scancode>(s);
+    const int vk = keys::VirtualKeyFromSdl(SDL_GetKeyFromScancode(sc), sc);
+    if (vk == virtualKey) return true;
+    // Left and right variants of the modifier keys.
+    if ((virtualKey == 0xA0 && sc == SDL_SCANCODE_LSHIFT) || (virtualKey == 0xA1 && sc == SDL_SCANCODE_RSHIFT) ||
+        (virtualKey == 0xA2 && sc == SDL_SCANCODE_LCTRL) || (virtualKey == 0xA3 && sc == SDL_SCANCODE_RCTRL) ||
+        (virtualKey == 0xA4 && sc == SDL_SCANCODE_LALT) || (virtualKey == 0xA5 && sc == SDL_SCANCODE_RALT))
+      return true;
+  }
+  return false;
+}
+
+void Present(const uint16_t* pixels, int width, int height, int pitch, bool is565) {
+  if (g_renderer == nullptr) return;
+  if (g_texture == nullptr || g_texW != width || g_texH != height || g_tex565 != is565) {
+    DestroyTexture();
+    g_texture = SDL_CreateTexture(g_renderer, is565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555,
+                                  SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (g_texture == nullptr) return;
+    g_texW = width;
+    g_texH = height;
+    g_tex565 = is565;
+  }
+  if (SDL_UpdateTexture(g_texture, nullptr, pixels, pitch) != 0) return;
+
+  // Letterbox in output pixels (which may be finer than window coordinates).
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(g_renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+  SDL_Rect dst;
+  if (static_cast<int64_t>(ow) * height <= static_cast<int64_t>(oh) * width) {
+    dst.w = ow;
+    dst.h = std::max(1, static_cast<int>(static_cast<int64_t>(ow) * height / width));
+  } else {
+    dst.h = oh;
+    dst.w = std::max(1, static_cast<int>(static_cast<int64_t>(oh) * width / height));
+  }
+  dst.x = (ow - dst.w) / 2;
+  dst.y = (oh - dst.h) / 2;
+  // Whole multiples stay sharp; other scales are smoothed.
+  const bool whole = dst.w % width == 0 && dst.h % height == 0 && dst.w / width == dst.h / height;
+  SDL_SetTextureScaleMode(g_texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SDL_RenderSetViewport(g_renderer, nullptr);
+  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_renderer);
+  SDL_RenderCopy(g_renderer, g_texture, nullptr, &dst);
+  SDL_RenderPresent(g_renderer);
+}
+
+int MessageBox(const std::string& textUtf8, const std::string& captionUtf8, uint32_t flags) {
+  const uint32_t kind = flags & 0xF;
+  SDL_MessageBoxButtonData buttons[2];
+  int count = 0;
+  int fallback = mb::IdOk;
+  if (kind == mb::YesNo) {
+    buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, mb::IdYes, "Yes"};
+    buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, mb::IdNo, "No"};
+    count = 2;
+    fallback = mb::IdNo;
+  } else if (kind == mb::OkCancel) {
+    buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, mb::IdOk, "OK"};
+    buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, mb::IdCancel, "Cancel"};
+    count = 2;
+    fallback = mb::IdCancel;
+  } else {
+    buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, mb::IdOk, "OK"};
+    count = 1;
+  }
+  uint32_t sdlFlags = SDL_MESSAGEBOX_INFORMATION;
+  switch (flags & 0xF0) {
+    case mb::IconError: sdlFlags = SDL_MESSAGEBOX_ERROR; break;
+    case mb::IconWarning: sdlFlags = SDL_MESSAGEBOX_WARNING; break;
+    default: break;
+  }
+  SDL_MessageBoxData data{};
+  data.flags = sdlFlags;
+  data.window = g_window;
+  data.title = captionUtf8.c_str();
+  data.message = textUtf8.c_str();
+  data.numbuttons = count;
+  data.buttons = buttons;
+  int pressed = -1;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) {
+    // No way to show it: keep the text on stderr and take the cautious answer.
+    std::fprintf(stderr, "[%s] %s\n", captionUtf8.c_str(), textUtf8.c_str());
+    return fallback;
+  }
+  return pressed;
+}
+
+}  // namespace plat::win::sdl
