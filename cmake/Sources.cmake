@@ -7,14 +7,29 @@ function(veltrane_library name)
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
-  add_library(${name} STATIC ${srcs} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   # Japanese strings drawn with the game's own fonts live in *_cp932.cpp files,
   # compiled to Shift-JIS bytes.
   file(GLOB_RECURSE sjis CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*_cp932.cpp)
-  if(sjis)
+  if(sjis AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # clang has no exec-charset but UTF-8: it compiles a Shift-JIS copy of the
+    # file, whose literals keep their bytes.
+    foreach(src ${sjis})
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+      set(out ${CMAKE_BINARY_DIR}/cp932/${rel})
+      get_filename_component(outdir ${out} DIRECTORY)
+      add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
+        COMMAND iconv -f UTF-8 -t CP932 -o ${out} ${src}
+        DEPENDS ${src} VERBATIM)
+      list(REMOVE_ITEM srcs ${src})
+      list(APPEND srcs ${out})
+      set_source_files_properties(${out} PROPERTIES COMPILE_OPTIONS "-Wno-invalid-source-encoding")
+    endforeach()
+  elseif(sjis)
     set_source_files_properties(${sjis} PROPERTIES COMPILE_OPTIONS "-fexec-charset=CP932")
   endif()
+  add_library(${name} STATIC ${srcs} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
 # veltrane_test(NAME FOLDER LIBS...): one GoogleTest program of every .cpp in tests/FOLDER.
