@@ -117,7 +117,15 @@ Found Lookup(const std::string& dir, std::string_view name, Entry* out) {
     *out = *e;
     return fresh ? Found::Hit : Found::HitStale;
   }
-  return l->listed ? Found::Miss : Found::Unlisted;
+  if (l->listed) return Found::Miss;
+  // A folder that may be entered but not read (mode 711): its entries can
+  // still be reached by their exact names.
+  struct stat st{};
+  if (::lstat(Join(dir, name).c_str(), &st) == 0) {
+    *out = Entry{std::string(name), S_ISDIR(st.st_mode) ? static_cast<unsigned char>(DT_DIR) : static_cast<unsigned char>(DT_UNKNOWN)};
+    return Found::Hit;
+  }
+  return Found::Unlisted;
 }
 
 void NoteCreated(const std::string& hostPath, unsigned char type) {

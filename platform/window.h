@@ -54,7 +54,9 @@ bool HasWindow();
 void DestroyMainWindow();
 
 // Message queue in the order of the events. PeekMessage with remove false
-// leaves the message waiting. GetMessage waits for one; false for Quit.
+// leaves the message waiting. GetMessage waits for one; false for Quit (in
+// headless, where nothing else can arrive, an empty queue reads as Quit 0).
+// Messages for a window that has been destroyed are not dispatched.
 bool PeekMessage(Message* out, bool remove);
 bool GetMessage(Message* out);
 void DispatchMessage(const Message& m);
@@ -92,7 +94,8 @@ bool IsKeyDownAsync(int virtualKey);
 // to the client area with its aspect kept. pitch is in bytes.
 void PresentFrame16(const uint16_t* pixels, int width, int height, int pitch, bool is565);
 // Maps a point of the client area to picture coordinates (of the last
-// presented frame's size, 640x480 before any).
+// presented frame's size, 640x480 before any). Points in the black bars
+// beside the picture map outside 0..size-1; callers clamp.
 void ClientToPicture(int cx, int cy, int* px, int* py);
 void PictureToClient(int px, int py, int* cx, int* cy);
 

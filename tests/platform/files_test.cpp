@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -193,6 +194,21 @@ TEST_F(FilesTest, CurrentDirFollowsSetCurrentDir) {
   ASSERT_TRUE(fs::SetCurrentDir(tmp.Host("Bmp")));
   EXPECT_EQ(fs::ResolveExisting("map\\a.map"), tmp.path() + "/Bmp/Map/a.map");
   EXPECT_FALSE(fs::SetCurrentDir(tmp.Host("nope")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilesTest, FolderThatCannotBeListedIsPassedByExactName) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  tmp.WriteHostFile("Locked/Inner/Data.bin", "d");
+  ASSERT_EQ(::chmod(tmp.Host("Locked").c_str(), 0711), 0);
+  fs::FlushCache();
+  // Below the unreadable folder, names are matched ignoring case again.
+  EXPECT_EQ(fs::ResolveExisting("Locked\\inner\\DATA.BIN"), tmp.path() + "/Locked/Inner/Data.bin");
+  EXPECT_EQ(fs::ResolveExisting("Locked\\nothing"), std::nullopt);
+  ::chmod(tmp.Host("Locked").c_str(), 0755);
 }
 
 }  // namespace
