@@ -1,0 +1,8 @@
+// What the engine core offers its neighbours (the battle world, the battle
+// modes, the adventure side, the screens and the editor). Each engine module
+// adds its header here.
+#pragma once
+
+#include "engine/shell.h"    // program-wide state, game modes, display mode, settings store
+#include "engine/task.h"     // task pool, scheduler, task blocks
+#include "engine/utility.h"  // timer, trigonometry, rectangles, data paths, debug print, notices
