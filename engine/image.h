@@ -10,16 +10,22 @@
 struct GrpImage {
   uint16_t depth = 0;  // 8, 15, 16 or 24
   int32_t width = 0, height = 0;
-  std::vector<uint8_t> body;        // the whole unpacked body
-  const uint8_t* pixels = nullptr;  // body.data()
-  const uint8_t* palette = nullptr; // depth 8: 256 x (R, G, B) after the indices
+  std::vector<uint8_t> body;  // the whole unpacked body, rows top to bottom
+  const uint8_t* pixels() const { return body.data(); }
+  // Depth 8: 256 x (R, G, B) after the indices; otherwise null.
+  const uint8_t* palette() const {
+    return depth == 8 ? body.data() + static_cast<size_t>(width) * static_cast<size_t>(height) : nullptr;
+  }
 };
 
-// A ".bmp" without its file header: BITMAPINFOHEADER, colour table, bits; the
-// offset of the bits is checked against the block.
+// A ".bmp" without its 14-byte file header: BITMAPINFOHEADER, colour table,
+// bits. Every offset below has been checked against data.
 struct DibBlock {
   std::vector<uint8_t> data;
-  uint32_t bitsOffset = 0;  // offset of the pixel bits within data
+  int32_t width = 0, height = 0;  // height > 0: rows bottom-up
+  uint16_t bitCount = 0;
+  uint32_t tableOffset = 0, tableCount = 0;  // colour table (B, G, R, reserved entries)
+  uint32_t bitsOffset = 0, stride = 0;       // pixel bits, bytes per row (multiple of 4)
 };
 
 // A surface's pixels and key: 16-byte header (u32 width, u32 height,

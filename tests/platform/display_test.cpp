@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/window.h"
+
+namespace {
+
+namespace dd = plat::dd;
+
+class Surfaces : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::UseHeadless(true);
+    plat::win::headless::Reset();
+    dd::headless::Reset();
+    dd::headless::SetPitchPadding(8);
+    ASSERT_EQ(dd::CreateDevice(false, 16, 8, 16), dd::Ok);
+  }
+  void TearDown() override {
+    for (dd::Surface* s : made_) dd::Release(s);
+    dd::ReleaseDevice();
+    dd::headless::Reset();
+    EXPECT_EQ(dd::LiveSurfaceCount(), 0);
+  }
+  dd::Surface* Make(int w, int h) {
+    dd::Surface* s = nullptr;
+    EXPECT_EQ(dd::CreateSurface(w, h, dd::Memory::System, &s), dd::Ok);
+    made_.push_back(s);
+    return s;
+  }
+  // Source of w x h whose pixel is 10 * row + column + 1.
+  dd::Surface* Numbered(int w, int h) {
+    dd::Surface* s = Make(w, h);
+    dd::SurfaceDesc d;
+    EXPECT_EQ(dd::Lock(s, &d), dd::Ok);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) Row(d, y)[x] = static_cast<uint16_t>(10 * y + x + 1);
+    dd::Unlock(s);
+    return s;
+  }
+  static uint16_t* Row(const dd::SurfaceDesc& d, int y) {
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(d.pixels) + y * d.pitch);
+  }
+  static std::vector<std::vector<uint16_t>> Rows(dd::Surface* s) {
+    dd::SurfaceDesc d;
+    EXPECT_EQ(dd::Lock(s, &d), dd::Ok);
+    std::vector<std::vector<uint16_t>> out;
+    for (int y = 0; y < d.height; ++y) out.emplace_back(Row(d, y), Row(d, y) + d.width);
+    dd::Unlock(s);
+    return out;
+  }
+  std::vector<dd::Surface*> made_;
+};
+
+using Grid = std::vector<std::vector<uint16_t>>;
+
+TEST_F(Surfaces, BltCopiesMirrorsStretchesAndKeys) {
+  struct Case {
+    const char* what;
+    dd::Rect dst;
+    uint32_t flags;
+    Grid want;
+  };
+  const Case cases[] = {
+      {"copy", {0, 0, 3, 2}, 0, {{1, 2, 3}, {11, 12, 13}}},
+      {"mirror left-right", {0, 0, 3, 2}, dd::kBltMirrorLeftRight, {{3, 2, 1}, {13, 12, 11}}},
+      {"mirror up-down", {0, 0, 3, 2}, dd::kBltMirrorUpDown, {{11, 12, 13}, {1, 2, 3}}},
+      {"both", {0, 0, 3, 2}, dd::kBltMirrorLeftRight | dd::kBltMirrorUpDown, {{13, 12, 11}, {3, 2, 1}}},
+      {"keyed (2..11 skipped)", {0, 0, 3, 2}, dd::kBltKeySrc, {{1, 99, 99}, {99, 12, 13}}},
+      {"stretch x2", {0, 0, 6, 2}, 0, {{1, 1, 2, 2, 3, 3}, {11, 11, 12, 12, 13, 13}}},
+      {"stretch x2 mirrored", {0, 0, 6, 2}, dd::kBltMirrorLeftRight, {{3, 3, 2, 2, 1, 1}, {13, 13, 12, 12, 11, 11}}},
+      {"shrink", {0, 0, 1, 1}, 0, {{1}}},
+  };
+  dd::Surface* src = Numbered(3, 2);
+  ASSERT_EQ(dd::SetColorKey(src, 2, 11), dd::Ok);
+  for (const Case& c : cases) {
+    dd::Surface* dst = Make(c.dst.right, c.dst.bottom);
+    ASSERT_EQ(dd::Blt(dst, nullptr, nullptr, nullptr, dd::kBltColorFill, 99), dd::Ok);
+    EXPECT_EQ(dd::Blt(dst, &c.dst, src, nullptr, c.flags), dd::Ok) << c.what;
+    EXPECT_EQ(Rows(dst), c.want) << c.what;
+  }
+}
+
+TEST_F(Surfaces, RectanglesOutsideTheSurfacesAreRefusedUnlessClipped) {
+  dd::Surface* src = Numbered(4, 2);
+  dd::Surface* dst = Make(3, 2);
+  const dd::Rect out{-1, 0, 3, 2}, srcOut{0, 0, 5, 2}, empty{1, 0, 1, 2};
+  EXPECT_EQ(dd::Blt(dst, &out, src, nullptr, 0), dd::InvalidRect);
+  EXPECT_EQ(dd::Blt(dst, nullptr, src, &srcOut, 0), dd::InvalidRect);
+  EXPECT_EQ(dd::Blt(dst, &empty, src, nullptr, 0), dd::InvalidRect);
+  EXPECT_EQ(dd::BltFast(dst, 0, 0, src, nullptr, 0), dd::InvalidRect);  // 4 wide into 3
+  const dd::Rect two{2, 0, 4, 2};
+  EXPECT_EQ(dd::BltFast(dst, 1, 0, src, &two, 0), dd::Ok);
+  EXPECT_EQ(Rows(dst), (Grid{{0, 3, 4}, {0, 13, 14}}));
+
+  // The primary with a clipper takes a rectangle past its edge and shows the inside.
+  dd::Surface* primary = nullptr;
+  ASSERT_EQ(dd::CreatePrimary(&primary), dd::Ok);
+  made_.push_back(primary);
+  dd::Clipper* clip = nullptr;
+  ASSERT_EQ(dd::CreateClipper(&clip), dd::Ok);
+  EXPECT_EQ(dd::SetClipper(dst, clip), dd::Unsupported);
+  ASSERT_EQ(dd::SetClipper(primary, clip), dd::Ok);
+  dd::Release(clip);  // stays alive while attached
+  const dd::Rect past{-2, 6, 2, 8};
+  const uint64_t presents = plat::win::headless::PresentCount();
+  EXPECT_EQ(dd::Blt(primary, &past, src, nullptr, 0), dd::Ok);
+  EXPECT_EQ(plat::win::headless::PresentCount(), presents + 1);
+  const Grid p = Rows(primary);
+  EXPECT_EQ(p[6][0], 3);
+  EXPECT_EQ(p[6][1], 4);
+  EXPECT_EQ(p[7][1], 14);
+  EXPECT_EQ(p[5][0], 0);
+}
+
+TEST_F(Surfaces, OverlappingCopiesWithinOneSurface) {
+  dd::Surface* s = Numbered(5, 3);
+  const dd::Rect r{0, 0, 4, 2};
+  ASSERT_EQ(dd::BltFast(s, 1, 1, s, &r, 0), dd::Ok);
+  EXPECT_EQ(Rows(s), (Grid{{1, 2, 3, 4, 5}, {11, 1, 2, 3, 4}, {21, 11, 12, 13, 14}}));
+  dd::Surface* t = Numbered(4, 1);
+  const dd::Rect all{0, 0, 4, 1};
+  ASSERT_EQ(dd::Blt(t, &all, t, &all, dd::kBltMirrorLeftRight), dd::Ok);
+  EXPECT_EQ(Rows(t), (Grid{{4, 3, 2, 1}}));
+}
+
+TEST_F(Surfaces, LockRulesLostSurfacesAndInjectedFailures) {
+  dd::Surface* s = Make(2, 2);
+  dd::SurfaceDesc d;
+  ASSERT_EQ(dd::Lock(s, &d), dd::Ok);
+  EXPECT_EQ(d.pitch, 2 * 2 + 8);
+  EXPECT_EQ(d.greenMask, dd::kGreen565);
+  EXPECT_EQ(dd::Lock(s, &d), dd::Busy);
+  EXPECT_EQ(dd::Blt(s, nullptr, nullptr, nullptr, dd::kBltColorFill, 1), dd::Busy);
+  EXPECT_EQ(dd::Unlock(s), dd::Ok);
+  EXPECT_EQ(dd::Unlock(s), dd::NotLocked);
+
+  dd::headless::LoseAllSurfaces();
+  EXPECT_TRUE(dd::IsLost(s));
+  EXPECT_EQ(dd::Lock(s, &d), dd::SurfaceLost);
+  EXPECT_EQ(dd::Restore(s), dd::Ok);
+  EXPECT_EQ(dd::Lock(s, &d), dd::Ok);
+  dd::Unlock(s);
+
+  dd::headless::InjectFailure(dd::headless::Op::Lock, 1, 2);
+  EXPECT_EQ(dd::Lock(s, &d), dd::Ok);
+  dd::Unlock(s);
+  EXPECT_NE(dd::Lock(s, &d), dd::Ok);
+  EXPECT_NE(dd::Lock(s, &d), dd::Ok);
+  EXPECT_EQ(dd::Lock(s, &d), dd::Ok);
+  dd::Unlock(s);
+
+  dd::ReleaseDevice();
+  dd::Surface* none = nullptr;
+  EXPECT_EQ(dd::CreateSurface(2, 2, dd::Memory::System, &none), dd::NoDevice);
+  dd::headless::SetFormat565(false);
+  ASSERT_EQ(dd::CreateDevice(true, 16, 8, 16), dd::Ok);
+  EXPECT_EQ(dd::CreateDevice(true, 16, 8, 16), dd::Error);
+  dd::Surface* s555 = Make(1, 1);
+  ASSERT_EQ(dd::GetDesc(s555, &d), dd::Ok);
+  EXPECT_EQ(d.redMask, dd::kRed555);
+  EXPECT_EQ(d.pixels, nullptr);
+  dd::ReleaseDevice();
+  EXPECT_EQ(dd::CreateDevice(false, 16, 8, 32), dd::Unsupported);
+  ASSERT_EQ(dd::CreateDevice(false, 16, 8, 16), dd::Ok);
+}
+
+}  // namespace
