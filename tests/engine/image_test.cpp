@@ -72,11 +72,12 @@ TEST_F(Images, ZeroRuleOfEverySource) {
   std::vector<uint8_t> pal8(768, 0);
   pal8[3 * 7 + 0] = 255;  // index 7: red
   pal8[3 * 9 + 2] = 5;    // index 9: (0, 0, 5) packs to 0
-  auto grp8 = [&](uint8_t idx) { return fixtures::MakeGrp('1', 8, 1, 1, [&] {
-                                   std::vector<uint8_t> b = {idx};
-                                   b.insert(b.end(), pal8.begin(), pal8.end());
-                                   return b;
-                                 }()); };
+  auto grp8 = [&](uint8_t idx) {
+    std::vector<uint8_t> body(1 + 768);
+    body[0] = idx;
+    std::copy(pal8.begin(), pal8.end(), body.begin() + 1);
+    return fixtures::MakeGrp('1', 8, 1, 1, body);
+  };
   BmpSpec b8{1, 1, 8, 0, {}, 0, {}};
   b8.palette.assign(256, {0, 0, 0});
   b8.palette[7] = {255, 0, 0};
@@ -198,9 +199,11 @@ TEST_F(Images, GrpLoaderRefusesBadFiles) {
 
 TEST_F(Images, BmpLoaderRefusesBadFiles) {
   Init(true);
-  BmpSpec spec{3, 2, 8, 0, {{10, 20, 30}, {40, 50, 60}}, 0, {0, 1, 0, 1, 1, 1}};
+  BmpSpec spec{3, 2, 8, 0, {{10, 20, 30}, {40, 50, 60}}, 2, {0, 1, 0, 1, 1, 1}};
   const std::vector<uint8_t> good = fixtures::MakeBmp(spec);
   ASSERT_EQ(good.size(), 14u + 40 + 8 + 8);
+  Write("good.bmp", good);
+  ASSERT_EQ(Load("good.bmp").size(), 6u);
   auto patched = [&](size_t at, uint32_t v) {
     std::vector<uint8_t> f = good;
     fixtures::Put32(f, at, v);
@@ -259,10 +262,10 @@ TEST_F(Images, BmpPixelsAreReadFromTheirOffset) {
 TEST_F(Images, SzddCompressedBmpReadsAsItsContent) {
   Init(true);
   BmpSpec spec{9, 7, 24, 0, {}, 0, {}};
-  for (int i = 0; i < 9 * 7 * 3; ++i) spec.pixels.push_back(static_cast<uint8_t>(i % 5 == 0 ? 0x20 : i * 3));
+  for (int i = 0; i < 9 * 7 * 3; ++i) spec.pixels.push_back(static_cast<uint8_t>(i % 5 == 0 ? 0x20 : (i / 6) % 4 * 60));
   const std::vector<uint8_t> plain = fixtures::MakeBmp(spec);
   const std::vector<uint8_t> packed = fixtures::SzddCompress(plain);
-  ASSERT_LT(packed.size(), plain.size() + 14);
+  ASSERT_LT(packed.size(), plain.size());
   Write("plain.bmp", plain);
   Write("packed.bmp", packed);
   const std::vector<uint16_t> want = Load("plain.bmp");

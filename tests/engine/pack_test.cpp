@@ -69,7 +69,9 @@ std::vector<uint8_t> Unpack(const std::vector<uint8_t>& s, bool* ok, size_t capa
   std::vector<uint8_t> out(s.size() >= 4 ? std::min<size_t>(Get32(s, 0), 1 << 24) : 0);
   size_t consumed = 0;
   *ok = PACK_Unpack(s.data(), s.size(), out.data(), std::min(capacity, out.size()), nullptr, &consumed) == 1;
-  if (*ok) EXPECT_EQ(consumed, s.size());
+  if (*ok) {
+    EXPECT_EQ(consumed, s.size());
+  }
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Writers of ".grp" and ".bmp" image files and of "SZDD" compressed files.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
