@@ -10,9 +10,6 @@ PixelFormat g_PixelFormat;
 
 namespace dd = plat::dd;
 
-// Stands in until the blitters provide the tables.
-[[gnu::weak]] void DD_BuildBlendTables() {}
-
 namespace {
 
 int DD_FailInit() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <string>
 
 #include "engine/pack.h"
@@ -234,10 +237,21 @@ TEST_F(PackedStreamFile, ReadersRefuseDamageAndSmallDestinations) {
 }
 
 TEST_F(PackedStreamFile, ShortWriteIsReported) {
+  // A file-size limit makes the write stop part-way (EFBIG instead of SIGXFSZ).
   plat::fs::File f;
-  if (!f.Open("/dev/full", plat::fs::File::ForReadWrite)) GTEST_SKIP() << "no /dev/full";
+  ASSERT_TRUE(f.Open("limited.bin", plat::fs::File::ForWrite));
   const std::vector<uint8_t> a = Sample(0, 100);
-  EXPECT_EQ(PACK_Write(f, a.data(), a.size()), 0);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 40;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int result = PACK_Write(f, a.data(), a.size());
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(PACK_Write(f, a.data(), a.size()), 1);
 }
 
 }  // namespace
