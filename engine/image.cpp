@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/pack.h"
+#include "engine/utility.h"
 #include "platform/files.h"
 
 namespace {
@@ -173,8 +175,12 @@ int DD_ParseBmp(const uint8_t* data, size_t size, DibBlock& out) {
 int DD_ReadBmpFile(std::string_view path, DibBlock& out) {
   out = DibBlock{};
   if (!EndsWith(path, ".bmp", false)) return 0;
+  // Relative names are taken from the start-up folder.
+  const std::string name(path);
+  const char* full = SYS_MakePath("%s", name.c_str());
+  if (!*full) return 0;
   std::vector<uint8_t> file;
-  if (!plat::fs::ReadExpanded(path, file)) return 0;
+  if (!plat::fs::ReadExpanded(full, file)) return 0;
   return DD_ParseBmp(file.data(), file.size(), out);
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/display.h"
 #include "engine/image.h"
+#include "engine/utility.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -23,6 +24,7 @@ class Images : public ::testing::Test {
     plat::win::headless::Reset();
     hd::Reset();
     g_Display = DisplayState{};
+    SYS_InitDataPath();  // the start-up folder is the test's folder
   }
   void TearDown() override {
     DD_ReleaseAll();
