@@ -8,6 +8,7 @@
 #include "battle/services.h"
 #include "battle_modes/services.h"
 #include "editor/services.h"
+#include "engine/display.h"
 #include "engine/task.h"
 #include "engine/text_cp932.h"
 #include "engine/utility.h"
@@ -58,22 +59,14 @@ struct ShellState {
 };
 ShellState g_shell;
 
-// The frame shown until the display device presents the render target: the
-// clear colour, pixel value 1.
-const std::vector<uint16_t>& BlankFrame() {
-  static const std::vector<uint16_t> frame(static_cast<size_t>(kScreenW) * kScreenH, 1);
-  return frame;
-}
-
-void PresentBlankFrame() {
-  win::PresentFrame16(BlankFrame().data(), kScreenW, kScreenH, kScreenW * 2, true);
-}
-
 // Stand-in for the render-pass task until the render passes are built: the
-// same type, group and lowest priority, presenting the blank frame unless the
-// frame is skipped.
+// same type, group and lowest priority, clearing the render target to the
+// clear colour (pixel value 1) and presenting it unless the frame is skipped.
 int32_t BlankRenderRun(TASK* t, int) {
-  if (!DrawSkip) PresentBlankFrame();
+  if (!DrawSkip && g_Display.renderTarget) {
+    DD_FillRect(g_Display.renderTarget, nullptr, 1);
+    DD_Present();
+  }
   return t->next;
 }
 
@@ -271,13 +264,17 @@ int32_t SYS_IsFullScreen() { return g_shell.fullScreen; }
 int SYS_SetDisplayMode(int32_t width, int32_t height, int32_t depth, int32_t fullScreen) {
   g_shell.switching = true;
   if (!g_shell.displayReady) {
-    // DD_Init(width, height, depth, fullScreen) here (it may turn a window into full
-    // screen); on failure: DestroyMainWindow, return 0.
+    // The device may turn a window request into full screen.
+    if (!DD_Init(width, height, depth, fullScreen)) {
+      g_shell.switching = false;
+      win::DestroyMainWindow();
+      return 0;
+    }
     g_shell.displayReady = true;
   } else {
     if (!g_shell.fullScreen && !win::IsMinimized()) SaveWndRect();
     // SPR_SaveAllBitmaps() here.
-    const int recreated = 1;  // DD_Recreate(width, height, depth, fullScreen) here.
+    const int recreated = DD_Recreate(width, height, depth, fullScreen);
     if (!recreated) {
       win::MessageBox(kTextDisplayInitFailed, "", win::mb::TaskModal);
       g_shell.switching = false;
@@ -327,8 +324,11 @@ intptr_t SYS_WndProc(win::Msg msg, uintptr_t wParam, intptr_t /*lParam*/) {
       return 0;
     case win::Msg::Activate:
       if (g_shell.fullScreen) {
-        // DD_Recreate(width, height, depth, 1) here (on failure: DestroyMainWindow, return 0),
-        // then SPR_RestoreAllBitmaps().
+        if (!DD_Recreate(g_shell.width, g_shell.height, g_shell.depth, 1)) {
+          win::DestroyMainWindow();
+          return 0;
+        }
+        // SPR_RestoreAllBitmaps() here.
         win::SetTopmost(false);
         PlaceFullScreen();
       }
@@ -344,7 +344,7 @@ intptr_t SYS_WndProc(win::Msg msg, uintptr_t wParam, intptr_t /*lParam*/) {
       }
       return 0;
     case win::Msg::Paint:
-      PresentBlankFrame();  // DD_Present() once the display device is built.
+      if (g_Display.primary || g_Display.renderTarget) DD_Present();
       return 0;
     case win::Msg::Close:
       win::DestroyMainWindow();
@@ -429,7 +429,7 @@ void SYS_Shutdown() {
   // SPR_ReleaseAllBitmaps() here.
   // SYS_ShutdownSound() here.
   // INP_Shutdown() here.
-  // DD_ReleaseAll() here.
+  DD_ReleaseAll();
 }
 
 void SYS_ResetOptions() {
