@@ -1,5 +1,6 @@
 #include "adventure/object_manager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "adventure/services.h"
@@ -98,21 +99,20 @@ int CheckedLayer(ScreenObject* object) {
 }  // namespace
 
 void ObjectManager::Flush() {
-  // Adding to a layer while one is walked would run the new objects in the
-  // frame they were added in; the next frame's flush places them.
-  if (walkDepth_ > 0) return;
   // Init of an object may add others; take each list as it stands.
   std::vector<ScreenObject*> append;
   append.swap(pendingAppend_);
-  for (ScreenObject* object : append) {
-    auto& list = layers_[static_cast<std::size_t>(CheckedLayer(object))];
-    list.push_back(object);
-  }
   std::vector<ScreenObject*> prepend;
   prepend.swap(pendingPrepend_);
+  for (ScreenObject* object : append) layers_[static_cast<std::size_t>(CheckedLayer(object))].push_back(object);
   for (ScreenObject* object : prepend) {
     auto& list = layers_[static_cast<std::size_t>(CheckedLayer(object))];
     list.insert(list.begin(), object);
+  }
+  // Placed while a pass runs: the update pass leaves them for the next frame.
+  if (walkDepth_ > 0) {
+    placedDuringWalk_.insert(placedDuringWalk_.end(), append.begin(), append.end());
+    placedDuringWalk_.insert(placedDuringWalk_.end(), prepend.begin(), prepend.end());
   }
 }
 
@@ -130,55 +130,73 @@ void ObjectManager::SweepNow() {
     sweepRequested_ = false;
     // Every dead object's Term runs before any dead object is destroyed, so a
     // Term may still look at another object that dies in this sweep. A Term
-    // may kill more objects; they go in the same sweep.
+    // may kill more objects (they go in the same sweep) or add and flush new
+    // ones (which is why each is taken out of its list by value).
     std::vector<ScreenObject*> doomed;
-    for (bool found = true; found;) {
-      found = false;
-      for (auto& list : layers_) {
-        for (std::size_t i = 0; i < list.size();) {
-          ScreenObject* object = list[i];
-          if (object->dead == 0) {
-            ++i;
-            continue;
-          }
-          object->Term();
-          list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-          doomed.push_back(object);
-          found = true;
+    for (;;) {
+      std::vector<ScreenObject*> dead;
+      for (const auto& list : layers_) {
+        for (ScreenObject* object : list) {
+          if (object->dead != 0) dead.push_back(object);
         }
+      }
+      if (dead.empty()) break;
+      for (ScreenObject* object : dead) {
+        object->Term();
+        for (auto& list : layers_) {
+          auto it = std::find(list.begin(), list.end(), object);
+          if (it != list.end()) {
+            list.erase(it);
+            break;
+          }
+        }
+        doomed.push_back(object);
       }
     }
     for (ScreenObject* object : doomed) delete object;
   } while (sweepRequested_);
-  --walkDepth_;
+  if (--walkDepth_ == 0) placedDuringWalk_.clear();
 }
 
 void ObjectManager::EndWalk() {
-  if (--walkDepth_ == 0 && sweepRequested_) SweepNow();
+  if (--walkDepth_ != 0) return;
+  placedDuringWalk_.clear();
+  if (sweepRequested_) SweepNow();
+}
+
+bool ObjectManager::PlacedDuringWalk(const ScreenObject* object) const {
+  return std::find(placedDuringWalk_.begin(), placedDuringWalk_.end(), object) != placedDuringWalk_.end();
+}
+
+void ObjectManager::KillLayers() {
+  Walk walk(*this);
+  for (const auto& list : layers_) {
+    const std::vector<ScreenObject*> objects = list;
+    for (ScreenObject* object : objects) object->Kill();
+  }
 }
 
 void ObjectManager::KillAll() {
-  {
-    Walk walk(*this);
-    for (auto& list : layers_) {
-      for (std::size_t i = 0; i < list.size(); ++i) list[i]->Kill();
-    }
-  }
+  KillLayers();
   Sweep();
 }
 
+// Walks go over a copy of the list: objects flushed in meanwhile are not
+// reached, and none is destroyed before the walk ends.
 void ObjectManager::UpdateLayer(int layer) {
   if (layer < 0 || layer >= kLayerCount) return;
   Walk walk(*this);
-  const auto& list = layers_[static_cast<std::size_t>(layer)];
-  for (std::size_t i = 0; i < list.size(); ++i) list[i]->Update();
+  const std::vector<ScreenObject*> objects = layers_[static_cast<std::size_t>(layer)];
+  for (ScreenObject* object : objects) {
+    if (!PlacedDuringWalk(object)) object->Update();
+  }
 }
 
 void ObjectManager::DrawLayer(int layer) {
   if (layer < 0 || layer >= kLayerCount) return;
   Walk walk(*this);
-  const auto& list = layers_[static_cast<std::size_t>(layer)];
-  for (std::size_t i = 0; i < list.size(); ++i) list[i]->Draw();
+  const std::vector<ScreenObject*> objects = layers_[static_cast<std::size_t>(layer)];
+  for (ScreenObject* object : objects) object->Draw();
 }
 
 void ObjectManager::UpdateLayers(std::initializer_list<int> order) {
@@ -266,12 +284,7 @@ const std::vector<ScreenObject*>& ObjectManager::Layer(int layer) const {
 }
 
 void ObjectManager::DestroyAll() {
-  {
-    Walk walk(*this);
-    for (auto& list : layers_) {
-      for (std::size_t i = 0; i < list.size(); ++i) list[i]->Kill();
-    }
-  }
+  KillLayers();
   // Pending objects have had their Init, so they get their Term and are
   // destroyed too. A Term that adds objects adds them to the lists emptied
   // here; they go in the next round.
@@ -291,6 +304,7 @@ void ObjectManager::DestroyAll() {
     for (ScreenObject* object : all) delete object;
     --walkDepth_;
   }
+  placedDuringWalk_.clear();
   sweepRequested_ = false;
 }
 

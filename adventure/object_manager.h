@@ -72,14 +72,17 @@ class ObjectManager {
   bool ModalActive() const { return !layers_[kModalLayer].empty(); }
 
  private:
-  // Layer lists change only outside the update, draw, kill and sweep walks:
-  // a Sweep asked for during a walk runs when the walk ends, a Flush asked for
-  // during one is left to the next frame's flush.
+  // No object is destroyed while a walk over the layers (update, draw, kill,
+  // sweep) runs: a Sweep asked for during one runs when the outermost walk
+  // ends. A Flush during a walk places objects at once, but an update pass
+  // does not run the objects it placed.
   class Walk;
   void UpdateLayers(std::initializer_list<int> order);
   void DrawLayers(std::initializer_list<int> order);
   void SweepNow();
   void EndWalk();
+  void KillLayers();
+  bool PlacedDuringWalk(const ScreenObject* object) const;
   bool PlainScene() const;
   void DestroyAll();
 
@@ -87,6 +90,7 @@ class ObjectManager {
   std::array<std::vector<ScreenObject*>, kLayerCount> layers_;
   std::vector<ScreenObject*> pendingAppend_;
   std::vector<ScreenObject*> pendingPrepend_;
+  std::vector<ScreenObject*> placedDuringWalk_;
   int walkDepth_ = 0;
   bool sweepRequested_ = false;
 };

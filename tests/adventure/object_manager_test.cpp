@@ -113,16 +113,49 @@ TEST_F(ObjectManagerTest, ObjectAddedDuringUpdateFirstRunsInTheNextFrame) {
   for (std::size_t f = 0; f < frames.size(); ++f) EXPECT_EQ(Frame(), frames[f]) << "frame " << f;
 }
 
-TEST_F(ObjectManagerTest, FlushAskedForDuringTheUpdateDoesNotRunNewObjectsEarly) {
-  Probe* a = Add("a");
-  a->onUpdate = [this](Probe&) {
-    Add("b");
-    manager.Flush();
+// A transition launched from a screen's Update flushes at once, so that it
+// is drawn in that frame; the update pass still does not run it.
+TEST_F(ObjectManagerTest, FlushDuringTheUpdatePlacesObjectsWithoutRunningThem) {
+  struct Case {
+    const char* what;
+    int32_t layerOfNew;
+    bool front;
+    std::vector<Events> frames;
   };
-  Add("c");
-  log.clear();
-  EXPECT_EQ(Frame(), (Events{"Update a", "Init b", "Update c", "Fill 0", "Draw a", "Draw c"}));
-  EXPECT_EQ(Frame(), (Events{"Update a", "Update c", "Update b", "Fill 0", "Draw a", "Draw c", "Draw b"}));
+  const std::vector<Case> cases = {
+      {"same layer, appended",
+       8,
+       false,
+       {{"Update a", "Init n", "Update c", "Fill 0", "Draw a", "Draw c", "Draw n"},
+        {"Update a", "Update c", "Update n", "Fill 0", "Draw a", "Draw c", "Draw n"}}},
+      {"same layer, in front of the walk",
+       8,
+       true,
+       {{"Update a", "Init n", "Update c", "Fill 0", "Draw n", "Draw a", "Draw c"},
+        {"Update n", "Update a", "Update c", "Fill 0", "Draw n", "Draw a", "Draw c"}}},
+      {"a layer the pass has not reached yet",
+       9,
+       false,
+       {{"Update a", "Init n", "Update c", "Fill 0", "Draw n", "Draw a", "Draw c"},
+        {"Update a", "Update c", "Update n", "Fill 0", "Draw n", "Draw a", "Draw c"}}},
+  };
+  for (const Case& c : cases) {
+    manager.KillAll();
+    Probe* a = Add("a");
+    Add("c");
+    manager.Flush();
+    a->onUpdate = [this, &c](Probe&) {
+      Probe* n = Make("n", c.layerOfNew);
+      if (c.front) {
+        manager.AddFront(n, nullptr);
+      } else {
+        manager.Add(n, nullptr);
+      }
+      manager.Flush();
+    };
+    log.clear();
+    for (std::size_t f = 0; f < c.frames.size(); ++f) EXPECT_EQ(Frame(), c.frames[f]) << c.what << ", frame " << f;
+  }
 }
 
 TEST_F(ObjectManagerTest, AddFrontAndInitOrder) {
@@ -276,6 +309,16 @@ TEST_F(ObjectManagerTest, SweepDestroysExactlyTheKilledOnesOnce) {
        {{"Update a", "Update b", "Update c", "Term a", "Term b", "Term c", "Destroy a", "Destroy b", "Destroy c",
          "Fill 0"},
         {"Fill 0"}}},
+      {"a term that adds and flushes in front of the layer",
+       [](ObjectManagerTest& t, std::vector<Probe*>& p) {
+         p[2]->onUpdate = [](Probe& self) { self.Kill(); };
+         p[2]->onTerm = [&t](Probe&) {
+           t.manager.AddFront(t.Make("n"), nullptr);
+           t.manager.Flush();
+         };
+       },
+       {{"Update a", "Update b", "Update c", "Fill 0", "Draw a", "Draw b", "Draw c"},
+        {"Term c", "Init n", "Destroy c", "Update n", "Update a", "Update b", "Fill 0", "Draw n", "Draw a", "Draw b"}}},
       {"a term that kills another takes it in the same sweep, terms before destruction",
        [](ObjectManagerTest&, std::vector<Probe*>& p) {
          Probe* a = p[0];
