@@ -1,6 +1,7 @@
 // The software effect blitters: blend tables, stipple patterns, the positioned
 // and scaled frames, the per-pixel rules and the DD_Blt* members.
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/blit.h"
 #include "engine/blit_kernel.h"
@@ -59,6 +60,7 @@ namespace blit {
 
 using detail::F555;
 using detail::F565;
+using detail::ReverseRow;
 using detail::RunRow;
 
 // --- effects at a level ----------------------------------------------------
@@ -202,24 +204,45 @@ SliceCoef CoefOf(int slice, int fixedDst) {
 template <class F>
 struct OpCopy {
   static constexpr bool kReads = false;
-  uint16_t operator()(uint16_t s, uint16_t, int) const { return s; }
+  uint16_t operator()(uint16_t s, uint16_t) const { return s; }
 };
 
-template <class F>
+// The stipple: its row pattern byte and column counter change along the
+// walk, so it has a row function of its own.
 struct OpMesh {
   static constexpr bool kReads = true;
-  uint32_t rowBits;  // the pattern byte of the row
-  int w;             // column counter start
-  uint16_t operator()(uint16_t s, uint16_t d, int i) const {
-    return ((rowBits >> ((w - i) & 7)) & 1) ? s : d;
-  }
+  const uint8_t* pattern;
 };
+
+// Column counter of destination column k: w - k in source order, k + 1 when
+// the row runs mirrored. Bit (counter & 7) of the row byte draws the pixel.
+template <bool Keyed, bool Mirror>
+[[gnu::always_inline]] inline void MeshRow(uint16_t* __restrict d, const uint16_t* __restrict s, int w, uint32_t rowBits) {
+  uint16_t m[8];
+  for (int j = 0; j < 8; ++j) {
+    const int c = Mirror ? j + 1 : w - j;
+    m[j] = ((rowBits >> (c & 7)) & 1) ? 0xffff : 0;
+  }
+  int k = 0;
+  for (; k + 8 <= w; k += 8) {
+    for (int j = 0; j < 8; ++j) {
+      const uint16_t sv = s[k + j], dv = d[k + j];
+      const uint16_t keep = Keyed ? static_cast<uint16_t>(m[j] & (sv ? 0xffff : 0)) : m[j];
+      d[k + j] = static_cast<uint16_t>((sv & keep) | (dv & ~keep));
+    }
+  }
+  for (int j = 0; k < w; ++k, ++j) {
+    const uint16_t sv = s[k], dv = d[k];
+    const uint16_t keep = Keyed ? static_cast<uint16_t>(m[j] & (sv ? 0xffff : 0)) : m[j];
+    d[k] = static_cast<uint16_t>((sv & keep) | (dv & ~keep));
+  }
+}
 
 template <class F, bool Fixed>
 struct OpSlices {
   static constexpr bool kReads = !Fixed;
   SliceCoef r, g, b;
-  uint16_t operator()(uint16_t s, uint16_t d, int) const {
+  uint16_t operator()(uint16_t s, uint16_t d) const {
     const uint16_t sr = (s >> F::RS) & 31, sg = (s >> F::GS) & 31, sb = s & 31;
     const uint16_t dr = Fixed ? r.fixedDst : (d >> F::RS) & 31;
     const uint16_t dg = Fixed ? g.fixedDst : (d >> F::GS) & 31;
@@ -229,12 +252,51 @@ struct OpSlices {
   }
 };
 
+// The same slice on all three channels, one op per kind of slice: the
+// general form above does the work of all of them at once.
+template <class F, class Chan>
+[[gnu::always_inline]] inline uint16_t PerChannel(uint16_t s, uint16_t d, const Chan& ch) {
+  const uint16_t r = ch((s >> F::RS) & 31, (d >> F::RS) & 31);
+  const uint16_t g = ch((s >> F::GS) & 31, (d >> F::GS) & 31);
+  const uint16_t b = ch(s & 31, d & 31);
+  return static_cast<uint16_t>((r << F::RS) | (g << F::GS) | b);
+}
+
+// Slices 1..30: d + floor((s - d) x k / 32), 1 where the source is set and
+// that is 0.
+template <class F, bool Fixed>
+struct OpBlend {
+  static constexpr bool kReads = !Fixed;
+  int16_t k;
+  uint16_t fixedDst = 0;
+  uint16_t operator()(uint16_t s, uint16_t d) const {
+    return PerChannel<F>(s, d, [this](uint16_t sc, uint16_t dc) {
+      if constexpr (Fixed) dc = fixedDst;
+      int16_t v = static_cast<int16_t>(dc + static_cast<int16_t>(static_cast<int16_t>((sc - dc) * k) >> 5));
+      v = static_cast<int16_t>(v | ((sc != 0) & (v == 0)));
+      return static_cast<uint16_t>(v);
+    });
+  }
+};
+
+// Slices 32..95: min(31, d + floor(s x k / 32)).
+template <class F>
+struct OpAdditive {
+  static constexpr bool kReads = true;
+  uint16_t k;
+  uint16_t operator()(uint16_t s, uint16_t d) const {
+    return PerChannel<F>(s, d, [this](uint16_t sc, uint16_t dc) {
+      return std::min<uint16_t>(31, static_cast<uint16_t>(dc + static_cast<uint16_t>((sc * k) >> 5)));
+    });
+  }
+};
+
 template <class F>
 struct OpHalf {
   static constexpr bool kReads = true;
   // ((s & M1) + (d & M1)) >> 1: the lowest bit of every channel is clear, so
   // halving each term first gives the same value in 16 bits.
-  uint16_t operator()(uint16_t s, uint16_t d, int) const {
+  uint16_t operator()(uint16_t s, uint16_t d) const {
     return static_cast<uint16_t>(((s & F::M1) >> 1) + ((d & F::M1) >> 1));
   }
 };
@@ -250,7 +312,7 @@ template <class F, int Shift>
 template <class F, int Shift>
 struct OpAdd {
   static constexpr bool kReads = true;
-  uint16_t operator()(uint16_t s, uint16_t d, int) const {
+  uint16_t operator()(uint16_t s, uint16_t d) const {
     const uint32_t t = Scaled<F, Shift>(s) + (d & F::M1);
     const uint32_t k = t & F::G;
     return static_cast<uint16_t>(((k - (k >> 5)) | t) & F::M1);
@@ -262,7 +324,7 @@ struct OpAdd {
 template <class F, int Shift>
 struct OpSub {
   static constexpr bool kReads = true;
-  uint16_t operator()(uint16_t s, uint16_t d, int) const {
+  uint16_t operator()(uint16_t s, uint16_t d) const {
     const uint32_t t = (d | F::G) - Scaled<F, Shift>(s);
     const uint32_t b = ~t & F::G;
     return static_cast<uint16_t>(t & ~(b - (b >> 5)));
@@ -273,14 +335,14 @@ template <class F>
 struct OpColour {
   static constexpr bool kReads = false;
   uint16_t colour;
-  uint16_t operator()(uint16_t, uint16_t, int) const { return colour; }
+  uint16_t operator()(uint16_t, uint16_t) const { return colour; }
 };
 
 template <class F>
 struct OpHalfColour {
   static constexpr bool kReads = true;
   uint16_t half;  // (colour & M1) >> 1
-  uint16_t operator()(uint16_t, uint16_t d, int) const { return static_cast<uint16_t>(((d & F::M1) >> 1) + half); }
+  uint16_t operator()(uint16_t, uint16_t d) const { return static_cast<uint16_t>(((d & F::M1) >> 1) + half); }
 };
 
 template <class F>
@@ -293,7 +355,7 @@ template <class F>
 struct OpDarken {
   static constexpr bool kReads = false;
   uint32_t k;
-  uint16_t operator()(uint16_t s, uint16_t, int) const {
+  uint16_t operator()(uint16_t s, uint16_t) const {
     const uint32_t t = (s | F::G) - k;
     const uint32_t b = ~t & F::G;
     return static_cast<uint16_t>(t & ~(b - (b >> 5)));
@@ -304,7 +366,7 @@ template <class F>
 struct OpLighten {
   static constexpr bool kReads = false;
   uint32_t k;
-  uint16_t operator()(uint16_t s, uint16_t, int) const {
+  uint16_t operator()(uint16_t s, uint16_t) const {
     const uint32_t t = (s & F::M1) + k;
     const uint32_t g = t & F::G;
     return static_cast<uint16_t>(((g - (g >> 5)) | t) & F::M1);
@@ -333,13 +395,29 @@ thread_local uint16_t t_rowBuffer[kStepTableSize];
 thread_local int32_t t_columns[kStepTableSize];
 
 template <bool Keyed, bool Mirror, class Op>
-void WalkRows(const Walk& wk, Op op) {
+[[gnu::always_inline]] inline void Row(uint16_t* d, const uint16_t* s, int w, int r, int phase, const Op& op) {
+  if constexpr (std::is_same_v<Op, OpMesh>) {
+    MeshRow<Keyed, Mirror>(d, s, w, op.pattern[(r + phase) & 7]);
+  } else {
+    RunRow<Keyed>(d, s, w, op);
+  }
+}
+
+// Rows are drawn left to right; a mirrored row first reverses its source
+// pixels (positioned) or gathers them in reverse (scaled).
+template <bool Keyed, bool Mirror, class Op>
+VT_ROW_CLONES void WalkRows(const Walk& wk, const Op& op) {
   uint16_t* d = wk.dst;
+  uint16_t* const buf = t_rowBuffer;
   if (!wk.cols) {
     const uint16_t* s = wk.src;
     for (int j = 0; j < wk.h; ++j) {
-      if constexpr (requires { op.rowBits; }) op.rowBits = op.pattern[(wk.h - j + wk.meshPhase) & 7];
-      RunRow<Keyed, Mirror>(d, s, wk.w, op);
+      if constexpr (Mirror) {
+        ReverseRow(buf, s, wk.w);
+        Row<Keyed, Mirror>(d, buf, wk.w, wk.h - j, wk.meshPhase, op);
+      } else {
+        Row<Keyed, Mirror>(d, s, wk.w, wk.h - j, wk.meshPhase, op);
+      }
       d += wk.dstStep;
       s += wk.srcPitch;
     }
@@ -347,17 +425,21 @@ void WalkRows(const Walk& wk, Op op) {
   }
   // Scaled: gather the sampled source row once for every run of destination
   // rows that show it.
-  const int D = wk.h, S = wk.srcRows;
+  const int32_t* const cols = wk.cols;
+  const int D = wk.h, S = wk.srcRows, w = wk.w;
   int64_t acc = D;
   int srcRow = 0, gathered = -1;
   for (int j = 0; j < wk.h; ++j) {
     if (srcRow != gathered) {
       const uint16_t* s = wk.src + srcRow * wk.srcPitch;
-      for (int i = 0; i < wk.w; ++i) t_rowBuffer[i] = s[wk.cols[i]];
+      if constexpr (Mirror) {
+        for (int i = 0; i < w; ++i) buf[i] = s[cols[w - 1 - i]];
+      } else {
+        for (int i = 0; i < w; ++i) buf[i] = s[cols[i]];
+      }
       gathered = srcRow;
     }
-    if constexpr (requires { op.rowBits; }) op.rowBits = op.pattern[(wk.h - j) & 7];
-    RunRow<Keyed, Mirror>(d, t_rowBuffer, wk.w, op);
+    Row<Keyed, Mirror>(d, buf, w, wk.h - j, 0, op);
     d += wk.dstStep;
     while (acc < S) {
       acc += D;
@@ -377,28 +459,27 @@ void Dispatch(const Walk& wk, bool keyed, bool mirrorX, const Op& op) {
 }
 
 template <class F>
-struct OpMeshRows : OpMesh<F> {
-  const uint8_t* pattern;
-};
-
-template <class F>
 void Run(const Walk& wk, bool keyed, bool mirrorX, const Effect& e) {
   switch (e.kind) {
     case Kind::None:
       return;
     case Kind::Copy:
       return Dispatch(wk, keyed, mirrorX, OpCopy<F>{});
-    case Kind::Mesh: {
-      OpMeshRows<F> op;
-      op.rowBits = 0;
-      op.w = wk.w;
-      op.pattern = StipplePatterns[std::clamp(e.level, 1, 14)];
-      return Dispatch(wk, keyed, mirrorX, op);
-    }
+    case Kind::Mesh:
+      return Dispatch(wk, keyed, mirrorX, OpMesh{StipplePatterns[std::clamp(e.level, 1, 14)]});
     case Kind::Slices:
+      if (e.slice[0] == e.slice[1] && e.slice[1] == e.slice[2]) {
+        const int n = e.slice[0];
+        if (n >= 1 && n <= 30) return Dispatch(wk, keyed, mirrorX, OpBlend<F, false>{static_cast<int16_t>(n)});
+        if (n >= 32) return Dispatch(wk, keyed, mirrorX, OpAdditive<F>{static_cast<uint16_t>(n - 32)});
+      }
       return Dispatch(wk, keyed, mirrorX,
                       OpSlices<F, false>{CoefOf(e.slice[0], 0), CoefOf(e.slice[1], 0), CoefOf(e.slice[2], 0)});
     case Kind::FadeSlices:
+      if (e.slice[0] == e.slice[1] && e.slice[1] == e.slice[2] && e.fixedDst[0] == e.fixedDst[1] &&
+          e.fixedDst[1] == e.fixedDst[2] && e.slice[0] >= 1 && e.slice[0] <= 30) {
+        return Dispatch(wk, keyed, mirrorX, OpBlend<F, true>{static_cast<int16_t>(e.slice[0]), e.fixedDst[0]});
+      }
       return Dispatch(wk, keyed, mirrorX,
                       OpSlices<F, true>{CoefOf(e.slice[0], e.fixedDst[0]), CoefOf(e.slice[1], e.fixedDst[1]),
                                         CoefOf(e.slice[2], e.fixedDst[2])});

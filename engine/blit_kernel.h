@@ -6,8 +6,19 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/blit.h"
+
+// Row walks are built twice, for AVX2 and for the baseline, and picked at
+// load time.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VT_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VT_ROW_CLONES
+#endif
 
 namespace blit::detail {
 
@@ -27,28 +38,32 @@ struct F555 {
   static constexpr uint32_t GreenMax = 31;
 };
 
-// One row: source pixels s[0..w) in source order onto d, left to right, or
-// right to left when mirrored (d[w - 1 - i] gets s[i]). Keyed rows leave the
+// One row: d[i] becomes op(s[i], d[i]) for i in 0..w; keyed rows leave the
 // destination pixel of a source 0 as it was.
-template <bool Keyed, bool Mirror, class Op>
+template <bool Keyed, class Op>
 [[gnu::always_inline]] inline void RunRow(uint16_t* __restrict d, const uint16_t* __restrict s, int w,
                                           const Op& op) {
-  if constexpr (Mirror) {
-    uint16_t* __restrict e = d + w - 1;
-    for (int i = 0; i < w; ++i) {
-      const uint16_t sv = s[i];
-      const uint16_t dv = (Op::kReads || Keyed) ? e[-i] : uint16_t{0};
-      const uint16_t r = op(sv, dv, i);
-      e[-i] = Keyed ? (sv ? r : dv) : r;
-    }
-  } else {
-    for (int i = 0; i < w; ++i) {
-      const uint16_t sv = s[i];
-      const uint16_t dv = (Op::kReads || Keyed) ? d[i] : uint16_t{0};
-      const uint16_t r = op(sv, dv, i);
-      d[i] = Keyed ? (sv ? r : dv) : r;
-    }
+  for (int i = 0; i < w; ++i) {
+    const uint16_t sv = s[i];
+    const uint16_t dv = (Op::kReads || Keyed) ? d[i] : uint16_t{0};
+    const uint16_t r = op(sv, dv);
+    d[i] = Keyed ? (sv ? r : dv) : r;
   }
+}
+
+// t[i] = s[w - 1 - i], eight pixels at a time.
+inline void ReverseRow(uint16_t* __restrict t, const uint16_t* __restrict s, int w) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= w; i += 8) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + w - 8 - i));
+    v = _mm_shufflelo_epi16(v, 0x1b);
+    v = _mm_shufflehi_epi16(v, 0x1b);
+    v = _mm_shuffle_epi32(v, 0x4e);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), v);
+  }
+#endif
+  for (; i < w; ++i) t[i] = s[w - 1 - i];
 }
 
 // Both surfaces locked for one blit (destination first), unlocked at the end

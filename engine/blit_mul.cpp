@@ -54,7 +54,7 @@ namespace {
 // red and blue in one product, green in another; no product reaches the next
 // channel. Equal, pixel by pixel, to the two-pixel word form.
 template <class F>
-void MultiplyRows(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int w, int h, uint32_t level,
+VT_ROW_CLONES void MultiplyRows(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int w, int h, uint32_t level,
                   uint32_t key) {
   constexpr uint32_t RB = F::RMask | F::BMask, G = F::GMask;
   for (int j = 0; j < h; ++j, d += dPitch, s += sPitch) {
@@ -94,11 +94,31 @@ bool ClampSource(int64_t& x, int64_t& y, int64_t& sl, int64_t& st, int64_t& w, i
   return w > 0 && h > 0 && x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX;
 }
 
+// x % span for x in 0..32767 by one multiply (exact for spans below 2^17).
+struct SmallMod {
+  uint32_t span;
+  uint64_t magic;
+  explicit SmallMod(int32_t s) : span(static_cast<uint32_t>(s)), magic(0xffffffffull / span + 1) {}
+  uint32_t operator()(uint32_t x) const {
+    if (span > 0x7fff) return x;
+    const uint32_t q = static_cast<uint32_t>((x * magic) >> 32);
+    return x - q * span;
+  }
+};
+
+// The generator's steps, taken two at a time from one state when a pixel
+// needs two numbers (the sequence is the one plat::Rand() gives).
+constexpr uint32_t kLcgA = 214013u, kLcgC = 2531011u;
+constexpr uint32_t kLcgA2 = kLcgA * kLcgA, kLcgC2 = kLcgA * kLcgC + kLcgC;
+inline uint32_t LcgValue(uint32_t state) { return (state >> 16) & 0x7fff; }
+
 template <class F>
 void NoiseRows(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int w, int h, int32_t level,
                bool skipTransparent) {
   plat::Lcg& rng = plat::GameRandom();
-  const int32_t span = (level >> 3) + 1, base = level >> 3, lift = level >> 4;
+  uint32_t state = rng.State();
+  const SmallMod mod((level >> 3) + 1);
+  const int32_t base = level >> 3, lift = level >> 4;
   int run = 0, runValue = 0;
   constexpr uint32_t others = 0xffffu & ~(F::RMask | F::GMask | F::BMask);
   constexpr int gShift = 5, rShift = F::RS == 11 ? 11 : 10;
@@ -108,10 +128,14 @@ void NoiseRows(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitc
       if (skipTransparent && p == 0) continue;
       int r;
       if (run == 0) {
-        r = rng.Next() % span - lift;
-        if (rng.Next() % 256 == 0) {
+        // r = rand() % span - lift; a run starts when the next rand() % 256 is 0.
+        const uint32_t first = state * kLcgA + kLcgC;
+        state = state * kLcgA2 + kLcgC2;
+        r = static_cast<int>(mod(LcgValue(first))) - lift;
+        if ((LcgValue(state) & 255) == 0) {
+          state = state * kLcgA + kLcgC;
           runValue = r;
-          run = rng.Next() % 8 + 16;
+          run = static_cast<int>(LcgValue(state) & 7) + 16;
         }
       } else {
         r = runValue;
@@ -129,6 +153,7 @@ void NoiseRows(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitc
                                    (static_cast<uint32_t>(g2) << gShift) | static_cast<uint32_t>(b2));
     }
   }
+  rng.Seed(state);
 }
 
 }  // namespace

@@ -115,15 +115,24 @@ TEST_F(BlendTables, SliceMembersMatchTheTable) {
           }
         }
     }
+    auto fade = [](int l, int c) { return l < 32 ? BlendTable[l][0][c] : BlendTable[62 - l][31][c]; };
     for (int level = 0; level <= 62; ++level) {
       Img dst = dst0;
       blit::Draw(dst.View(), 0, 0, src.View(), nullptr, 0, false, nullptr, blit::BrightRGB(level, level, 62 - level));
       for (int s = 0; s < 32; ++s) {
         const uint16_t p = dst.At(s, 0);
-        auto fade = [](int l, int c) { return l < 32 ? BlendTable[l][0][c] : BlendTable[62 - l][31][c]; };
         ASSERT_EQ(Red(f565, p), fade(level, s)) << "level " << level;
         ASSERT_EQ(Green(f565, p), fade(level, 31 - s)) << "level " << level;
         ASSERT_EQ(Blue(p), fade(62 - level, s)) << "level " << level;
+      }
+      if (level == 0 || level == 31 || level == 62) continue;  // not table levels of the fade member
+      Img faded = dst0;
+      blit::Draw(faded.View(), 0, 0, src.View(), nullptr, 0, false, nullptr, blit::Fade(level));
+      for (int s = 0; s < 32; ++s) {
+        const uint16_t p = faded.At(s, 0);
+        ASSERT_EQ(Red(f565, p), fade(level, s)) << "fade " << level;
+        ASSERT_EQ(Green(f565, p), fade(level, 31 - s)) << "fade " << level;
+        ASSERT_EQ(Blue(p), fade(level, s)) << "fade " << level;
       }
     }
   }
@@ -439,6 +448,46 @@ TEST(BlitNoise, LevelZeroCopiesAndNegativeLevelsAreZero) {
     blit::Noise(dst.View(), 0, 0, src.View(), nullptr, level, true);
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < 6; ++x) EXPECT_EQ(dst.At(x, y), (x == 2 && y == 1) ? 0x0001 : 0x1234) << level;
+  }
+}
+
+// The noise rule pixel by pixel with plain plat::Rand() calls, in 565.
+void NoiseReference(Img& dst, const Img& src, int level, bool skip) {
+  int run = 0, runValue = 0;
+  for (int y = 0; y < src.h; ++y)
+    for (int x = 0; x < src.w; ++x) {
+      const int p = src.px[static_cast<size_t>(y) * src.pitch + x];
+      if (skip && p == 0) continue;
+      int r;
+      if (run == 0) {
+        r = plat::Rand() % ((level >> 3) + 1) - (level >> 4);
+        if (plat::Rand() % 256 == 0) {
+          runValue = r;
+          run = plat::Rand() % 8 + 16;
+        }
+      } else {
+        r = runValue;
+        --run;
+      }
+      const int v = std::min(31, r + (level >> 3)), k = std::max(0, v - 8);
+      const int g = (p >> 5) & 63, rc = p >> 11, b = p & 31;
+      dst.At(x, y) = static_cast<uint16_t>((rc + ((31 - rc) * k >> 5)) << 11 | (g + ((63 - g) * v >> 5)) << 5 |
+                                           (b + ((31 - b) * k >> 5)));
+    }
+}
+
+TEST(BlitNoise, FollowsTheRandomSequence) {
+  for (int level : {1, 40, 100, 255, 100000}) {
+    Img src(97, 41, true), a(97, 41, true, 0x0001), b(97, 41, true, 0x0001);
+    plat::Lcg pattern(3);
+    for (auto& p : src.px) p = (pattern.Next() % 5 == 0) ? 0 : static_cast<uint16_t>(pattern.Next() * 2);
+    plat::Srand(1234);
+    blit::Noise(a.View(), 0, 0, src.View(), nullptr, level, true);
+    const uint32_t after = plat::GameRandom().State();
+    plat::Srand(1234);
+    NoiseReference(b, src, level, true);
+    EXPECT_EQ(a.px, b.px) << "level " << level;
+    EXPECT_EQ(after, plat::GameRandom().State()) << "level " << level;
   }
 }
 
