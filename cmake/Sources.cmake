@@ -40,5 +40,9 @@ function(veltrane_test name folder)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "VELTRANE_HEADLESS=1;SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+  # The test environment goes through `env`: gtest_discover_tests splits a
+  # list-valued ENVIRONMENT property into separate properties.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+               env VELTRANE_HEADLESS=1 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
