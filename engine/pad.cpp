@@ -1,11 +1,10 @@
 #include "engine/pad.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "engine/input.h"
+#include "engine/utility.h"
 #include "platform/clock.h"
-#include "platform/debug.h"
 
 VirtualPad GamePad;
 
@@ -34,9 +33,7 @@ int PAD_Init(VirtualPad* pad, const uint16_t* keyTable, const uint16_t* joyTable
   for (int i = 0; i < kPadEntries; ++i) {
     uint16_t& k = pad->keyTable[i];
     if (k != kPadNoKey && k > 255) {
-      char line[96];
-      std::snprintf(line, sizeof line, "PAD_Init: key table entry %d has code %u, ignored\r\n", i, k);
-      plat::DebugOutput(line);
+      SYS_DebugPrint("PAD_Init: key table entry %d has code %u, taken as no key", i, static_cast<unsigned>(k));
       k = kPadNoKey;
     }
   }

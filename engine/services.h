@@ -6,3 +6,8 @@
 #include "engine/shell.h"    // program-wide state, game modes, display mode, settings store
 #include "engine/task.h"     // task pool, scheduler, task blocks
 #include "engine/utility.h"  // timer, trigonometry, rectangles, data paths, debug print, notices
+#include "engine/input.h"        // key state, mouse record, joysticks
+#include "engine/pad.h"          // the virtual pad GamePad
+#include "engine/skill_block.h"  // the pilot skill blocks
+#include "engine/vector.h"       // motion vectors
+#include "engine/event_range.h"  // event ranges

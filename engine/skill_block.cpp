@@ -1,9 +1,8 @@
 #include "engine/skill_block.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "platform/debug.h"
+#include "engine/utility.h"
 
 PilotSkillBlock PilotSkills[2];
 
@@ -65,9 +64,7 @@ constexpr uint32_t PilotSkillBlock::*kCounters[10] = {
     &PilotSkillBlock::finishingAttacks};
 
 void Report(const char* what, long value) {
-  char line[128];
-  std::snprintf(line, sizeof line, "PilotSkillBlock: %s (%ld); block not loaded\r\n", what, value);
-  plat::DebugOutput(line);
+  SYS_DebugPrint("PilotSkillBlock: %s (%ld); block not loaded", what, value);
 }
 
 }  // namespace
