@@ -340,16 +340,10 @@ bool IsSafeDataName(std::string_view name) {
   if (name[0] == '\\' || name[0] == '/') return false;
   if (name.find(':') != std::string_view::npos) return false;  // drive or stream
   if (name.find('\0') != std::string_view::npos) return false;
-  size_t start = 0;
-  for (size_t i = 0; i <= name.size(); ++i) {
-    if (i == name.size() || name[i] == '\\' || name[i] == '/') {
-      std::string_view c = name.substr(start, i - start);
-      // Plain splitting may cut a CP932 character whose trail byte is '\';
-      // that only ever rejects more, never less.
-      if (c.empty() || c == "." || c == "..") return false;
-      start = i + 1;
-    }
-  }
+  // Judged on the components Resolve() will use, so that a CP932 character
+  // whose trail byte is '\' is neither a separator nor an empty name.
+  for (const std::string& c : SplitComponents(name))
+    if (c.empty() || c == "." || c == "..") return false;
   return true;
 }
 

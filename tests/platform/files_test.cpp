@@ -85,6 +85,9 @@ TEST(FilesSafeName, Table) {
       {"c:\\a", false},       {"..\\a", false},          {"a\\..\\b", false},     {"a/../../b", false},
       {"..", false},          {".", false},              {"a\\.\\b", false},      {"a\\\\b", false},
       {"a\\", false},
+      // CP932 names whose trail byte is '\' (U+8868 is 0x95 0x5C, U+30BD 0x83 0x5C).
+      {"Dat\\\x95\x5c", true},   {"\x83\x5c\\x.txt", true},  {"\x95\x5c..", true},
+      {"\x95\x5c\\..\\x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(fs::IsSafeDataName(c.name), c.safe) << c.name;
   EXPECT_FALSE(fs::IsSafeDataName(std::string("a\0b", 3)));
