@@ -6,6 +6,7 @@
 #include "platform/display.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -121,28 +122,76 @@ void Present(Surface& primary) {
   plat::win::PresentFrame16(primary.mem.data(), primary.width, primary.height, primary.pitch, primary.is565);
 }
 
-// Copies one row of n pixels, keyed or not, forwards or backwards in the
-// destination. The source row is contiguous.
-inline void CopyRow(uint16_t* d, const uint16_t* s, int n, bool keyed, uint16_t lo, uint16_t hi, bool reverse) {
+// Colour-key test: low <= p <= high, as one unsigned compare (an empty range,
+// high < low, keys nothing).
+struct Key {
+  uint16_t low = 0, span = 0;
+  bool none = true;
+  Key(bool keyed, uint16_t lo, uint16_t hi) : low(lo), span(static_cast<uint16_t>(hi - lo)), none(!keyed || hi < lo) {}
+  bool Skips(uint16_t p) const { return static_cast<uint16_t>(p - low) <= span; }
+};
+
+// Copies one row of n pixels, keyed or not, forwards or mirrored. The loops
+// select instead of branching so that the compiler can vectorise them.
+inline void CopyRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n, const Key& key, bool reverse) {
   if (!reverse) {
-    if (!keyed) {
-      std::memmove(d, s, static_cast<size_t>(n) * 2);
+    if (key.none) {
+      std::memcpy(d, s, static_cast<size_t>(n) * 2);
       return;
     }
     for (int i = 0; i < n; ++i) {
-      const uint16_t p = s[i];
-      if (p < lo || p > hi) d[i] = p;
+      const uint16_t p = s[i], o = d[i];
+      d[i] = key.Skips(p) ? o : p;
     }
     return;
   }
-  uint16_t* e = d + n - 1;
-  if (!keyed) {
-    for (int i = 0; i < n; ++i) e[-i] = s[i];
+  const uint16_t* e = s + n - 1;
+  if (key.none) {
+    for (int i = 0; i < n; ++i) d[i] = e[-i];
     return;
   }
   for (int i = 0; i < n; ++i) {
-    const uint16_t p = s[i];
-    if (p < lo || p > hi) e[-i] = p;
+    const uint16_t p = e[-i], o = d[i];
+    d[i] = key.Skips(p) ? o : p;
+  }
+}
+
+// One stretched row: destination pixel i (counted from the rectangle's left,
+// starting at i0) shows source column floor(i * S / D). Doubling and halving
+// have loops of their own; other ratios step in 32.32 fixed point with the step
+// rounded up, which gives exactly floor(i * S / D) while D < 65536.
+inline void StretchRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n, int64_t i0, int32_t sw,
+                       int32_t dw, uint64_t step, const Key& key) {
+  if (key.none && dw == 2 * sw) {
+    int i = 0;
+    const uint16_t* from = s + (i0 >> 1);
+    if (i0 & 1) {
+      d[0] = *from++;
+      i = 1;
+    }
+    const int pairs = (n - i) / 2;
+    uint16_t* to = d + i;
+    for (int k = 0; k < pairs; ++k) {
+      const uint16_t v = from[k];
+      to[2 * k] = v;
+      to[2 * k + 1] = v;
+    }
+    if ((n - i) & 1) to[2 * pairs] = from[pairs];
+    return;
+  }
+  if (key.none && sw == 2 * dw) {
+    const uint16_t* from = s + 2 * i0;
+    for (int i = 0; i < n; ++i) d[i] = from[2 * i];
+    return;
+  }
+  uint64_t pos = static_cast<uint64_t>(i0) * step;
+  if (key.none) {
+    for (int i = 0; i < n; ++i, pos += step) d[i] = s[pos >> 32];
+    return;
+  }
+  for (int i = 0; i < n; ++i, pos += step) {
+    const uint16_t p = s[pos >> 32], o = d[i];
+    d[i] = key.Skips(p) ? o : p;
   }
 }
 
@@ -292,6 +341,7 @@ Result Blt(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect,
   const Rect full{0, 0, dst->width, dst->height};
   const Rect d = dstRect ? *dstRect : full;
   if (d.left >= d.right || d.top >= d.bottom) return InvalidRect;
+  if (int64_t{d.right} - d.left > 65535 || int64_t{d.bottom} - d.top > 65535) return InvalidRect;
   if (!dst->clipper && !Inside(d, *dst)) return InvalidRect;
   // Visible part of the destination.
   const int32_t vl = std::max(d.left, 0), vt = std::max(d.top, 0);
@@ -310,8 +360,7 @@ Result Blt(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect,
   const int32_t dw = d.right - d.left, dh = d.bottom - d.top;
   const int32_t sw = s.right - s.left, sh = s.bottom - s.top;
   const bool mirrorX = (flags & kBltMirrorLeftRight) != 0, mirrorY = (flags & kBltMirrorUpDown) != 0;
-  const bool keyed = (flags & kBltKeySrc) != 0 && src->hasKey;
-  const uint16_t lo = src->keyLow, hi = src->keyHigh;
+  const Key key((flags & kBltKeySrc) != 0 && src->hasKey, src->keyLow, src->keyHigh);
 
   // A source that overlaps the destination on the same surface is read from a copy.
   std::vector<uint16_t> copy;
@@ -340,34 +389,35 @@ Result Blt(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect,
       const uint16_t* srow = sbase + static_cast<size_t>(sy0 + row) * sstride + sx0;
       uint16_t* drow = dst->Row(y) + vl;
       if (!mirrorX) {
-        CopyRow(drow, srow + (vl - d.left), n, keyed, lo, hi, false);
+        CopyRow(drow, srow + (vl - d.left), n, key, false);
       } else {
         // Destination vl..vr-1 shows source columns dw-1-(vl-d.left) down to dw-1-(vr-1-d.left).
-        CopyRow(drow, srow + (dw - (vr - d.left)), n, keyed, lo, hi, true);
+        CopyRow(drow, srow + (dw - (vr - d.left)), n, key, true);
       }
     }
   } else {
     // Nearest stretch: destination i of D shows source floor(i * S / D).
-    std::vector<int32_t> cols(static_cast<size_t>(vr - vl));
-    for (int32_t x = vl; x < vr; ++x) {
-      int32_t i = x - d.left;
-      int32_t c = static_cast<int32_t>(static_cast<int64_t>(i) * sw / dw);
-      cols[static_cast<size_t>(x - vl)] = mirrorX ? sw - 1 - c : c;
-    }
+    const uint64_t step = ((static_cast<uint64_t>(sw) << 32) + static_cast<uint64_t>(dw) - 1) / static_cast<uint64_t>(dw);
+    const int32_t n = vr - vl;
+    const int64_t i0 = vl - d.left;
+    std::vector<uint16_t> reversed;
+    int32_t lastRow = -1;
     for (int32_t y = vt; y < vb; ++y) {
       int32_t r = static_cast<int32_t>(static_cast<int64_t>(y - d.top) * sh / dh);
       if (mirrorY) r = sh - 1 - r;
-      const uint16_t* srow = sbase + static_cast<size_t>(sy0 + r) * sstride + sx0;
       uint16_t* drow = dst->Row(y) + vl;
-      const size_t n = cols.size();
-      if (keyed) {
-        for (size_t i = 0; i < n; ++i) {
-          const uint16_t p = srow[cols[i]];
-          if (p < lo || p > hi) drow[i] = p;
-        }
-      } else {
-        for (size_t i = 0; i < n; ++i) drow[i] = srow[cols[i]];
+      if (r == lastRow && key.none) {
+        std::memcpy(drow, dst->Row(y - 1) + vl, static_cast<size_t>(n) * 2);  // same source row again
+        continue;
       }
+      lastRow = r;
+      const uint16_t* srow = sbase + static_cast<size_t>(sy0 + r) * sstride + sx0;
+      if (mirrorX) {
+        // Mirrored: sample the row reversed.
+        reversed.assign(std::reverse_iterator(srow + sw), std::reverse_iterator(srow));
+        srow = reversed.data();
+      }
+      StretchRow(drow, srow, n, i0, sw, dw, step, key);
     }
   }
   if (dst->primary) Present(*dst);
@@ -383,23 +433,20 @@ Result BltFast(Surface* dst, int x, int y, Surface* src, const Rect* srcRect, ui
   if (!Inside(s, *src)) return InvalidRect;
   const int32_t w = s.right - s.left, h = s.bottom - s.top;
   if (x < 0 || y < 0 || x > dst->width - w || y > dst->height - h) return InvalidRect;
-  const bool keyed = (flags & kBltFastSrcColorKey) != 0 && src->hasKey;
-  const uint16_t lo = src->keyLow, hi = src->keyHigh;
-  // Same surface: walk rows in the order that reads each source row before it is overwritten.
+  const Key key((flags & kBltFastSrcColorKey) != 0 && src->hasKey, src->keyLow, src->keyHigh);
+  // Same surface: walk rows in the order that reads each source row before it
+  // is overwritten; rows that overlap in place go through a copy.
   const bool upwards = src == dst && y > s.top;
+  std::vector<uint16_t> row;
   for (int32_t i = 0; i < h; ++i) {
     const int32_t r = upwards ? h - 1 - i : i;
     const uint16_t* srow = src->Row(s.top + r) + s.left;
     uint16_t* drow = dst->Row(y + r) + x;
-    if (keyed && src == dst && y + r == s.top + r && x > s.left) {
-      // Keyed copy within one row moving right: go right to left.
-      for (int32_t k = w - 1; k >= 0; --k) {
-        const uint16_t p = srow[k];
-        if (p < lo || p > hi) drow[k] = p;
-      }
-    } else {
-      CopyRow(drow, srow, w, keyed, lo, hi, false);
+    if (src == dst && y == s.top) {
+      row.assign(srow, srow + w);
+      srow = row.data();
     }
+    CopyRow(drow, srow, w, key, false);
   }
   if (dst->primary) Present(*dst);
   return Ok;

@@ -84,6 +84,43 @@ TEST_F(Surfaces, BltCopiesMirrorsStretchesAndKeys) {
   }
 }
 
+// Nearest stretch against its rule, floor(i * S / D) from the rectangle's
+// corner, for doubling, halving and other ratios, clipped at the primary's
+// left edge, mirrored and keyed.
+TEST_F(Surfaces, StretchSamplesFloorOfTheRatioFromTheCorner) {
+  dd::Surface* primary = nullptr;
+  ASSERT_EQ(dd::CreatePrimary(&primary), dd::Ok);
+  made_.push_back(primary);
+  dd::Clipper* clip = nullptr;
+  ASSERT_EQ(dd::CreateClipper(&clip), dd::Ok);
+  ASSERT_EQ(dd::SetClipper(primary, clip), dd::Ok);
+  dd::Release(clip);
+  dd::Surface* src = Numbered(8, 4);
+  ASSERT_EQ(dd::SetColorKey(src, 3, 3), dd::Ok);
+  for (int sw : {2, 3, 4, 7, 8})
+    for (int dw : {1, 2, 4, 5, 6, 14, 16})
+      for (int left : {0, -1, -3})
+        for (uint32_t flags : {0u, uint32_t{dd::kBltMirrorLeftRight}, uint32_t{dd::kBltKeySrc}}) {
+          const dd::Rect srect{0, 0, sw, 2}, drect{left, 1, left + dw, 5};
+          ASSERT_EQ(dd::Blt(primary, nullptr, nullptr, nullptr, dd::kBltColorFill, 99), dd::Ok);
+          ASSERT_EQ(dd::Blt(primary, &drect, src, &srect, flags), dd::Ok);
+          const Grid g = Rows(primary);
+          for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+              uint16_t want = 99;
+              if (x >= left && x < left + dw && y >= 1 && y < 5) {
+                int c = (x - left) * sw / dw;
+                if (flags & dd::kBltMirrorLeftRight) c = sw - 1 - c;
+                const int r = (y - 1) * 2 / 4;
+                want = static_cast<uint16_t>(10 * r + c + 1);
+                if ((flags & dd::kBltKeySrc) && want == 3) want = 99;
+              }
+              ASSERT_EQ(g[y][x], want) << "sw " << sw << " dw " << dw << " left " << left << " flags " << flags
+                                       << " at " << x << "," << y;
+            }
+        }
+}
+
 TEST_F(Surfaces, RectanglesOutsideTheSurfacesAreRefusedUnlessClipped) {
   dd::Surface* src = Numbered(4, 2);
   dd::Surface* dst = Make(3, 2);
