@@ -1,0 +1,13 @@
+// The ".snd" reader (header and packed body) on arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/sound.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> pcm;
+  plat::snd::WaveFormat format;
+  if (SND_ParseSnd(data, size, pcm, format) && (pcm.empty() || pcm.size() > kSoundMaxBytes)) __builtin_trap();
+  return 0;
+}

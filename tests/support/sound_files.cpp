@@ -1,0 +1,144 @@
+#include "tests/support/sound_files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+namespace testsupport {
+namespace {
+
+void Put16(std::vector<uint8_t>& v, uint32_t x) {
+  v.push_back(static_cast<uint8_t>(x));
+  v.push_back(static_cast<uint8_t>(x >> 8));
+}
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  Put16(v, x & 0xFFFF);
+  Put16(v, x >> 16);
+}
+void PutId(std::vector<uint8_t>& v, const char* id) {
+  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(id[i]));
+}
+
+void PutFormat(std::vector<uint8_t>& v, const PcmSpec& s, uint32_t size) {
+  const uint16_t align = static_cast<uint16_t>(s.channels * s.bits / 8);
+  Put16(v, s.formatTag);
+  Put16(v, s.channels);
+  Put32(v, s.rate);
+  Put32(v, s.rate * align);
+  Put16(v, align);
+  Put16(v, s.bits);
+  for (uint32_t i = 16; i < size; ++i) v.push_back(0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakePcm(const PcmSpec& spec, uint32_t frames, int (*value)(uint32_t k, int c)) {
+  std::vector<uint8_t> v;
+  for (uint32_t k = 0; k < frames; ++k) {
+    for (int c = 0; c < spec.channels; ++c) {
+      const int s = value(k, c);
+      if (spec.bits == 8) {
+        v.push_back(static_cast<uint8_t>(s / 256 + 128));
+      } else {
+        Put16(v, static_cast<uint16_t>(static_cast<int16_t>(s)));
+      }
+    }
+  }
+  return v;
+}
+
+std::vector<uint8_t> ConstantPcm(const PcmSpec& spec, uint32_t frames, int level) {
+  std::vector<uint8_t> v;
+  const size_t samples = static_cast<size_t>(frames) * spec.channels;
+  for (size_t i = 0; i < samples; ++i) {
+    if (spec.bits == 8) {
+      v.push_back(static_cast<uint8_t>(level / 256 + 128));
+    } else {
+      Put16(v, static_cast<uint16_t>(static_cast<int16_t>(level)));
+    }
+  }
+  return v;
+}
+
+std::vector<uint8_t> MakeWav(const PcmSpec& spec, const std::vector<uint8_t>& pcm, const WavOptions& opt) {
+  std::vector<uint8_t> fmt, data, body;
+  PutId(fmt, "fmt ");
+  Put32(fmt, opt.fmtSize);
+  PutFormat(fmt, spec, opt.fmtSize);
+  if (opt.fmtSize & 1) fmt.push_back(0);
+  PutId(data, "data");
+  Put32(data, static_cast<uint32_t>(static_cast<int64_t>(pcm.size()) + opt.dataSizeDelta));
+  data.insert(data.end(), pcm.begin(), pcm.end());
+  if (pcm.size() & 1) data.push_back(0);
+  if (opt.dataFirst) {
+    body = data;
+    body.insert(body.end(), fmt.begin(), fmt.end());
+  } else {
+    body = fmt;
+    if (opt.listBeforeData) {
+      PutId(body, "LIST");
+      Put32(body, 5);
+      for (int i = 0; i < 6; ++i) body.push_back('x');
+    }
+    body.insert(body.end(), data.begin(), data.end());
+  }
+  std::vector<uint8_t> v;
+  PutId(v, "RIFF");
+  Put32(v, static_cast<uint32_t>(4 + body.size()));
+  PutId(v, "WAVE");
+  v.insert(v.end(), body.begin(), body.end());
+  return v;
+}
+
+std::vector<uint8_t> PackRuns(const std::vector<uint8_t>& raw, int64_t rawSizeDelta) {
+  std::vector<uint8_t> flags, tokens;
+  uint32_t n = 0;
+  size_t pos = 0;
+  while (pos < raw.size()) {
+    size_t run = 0;
+    if (pos > 0) {
+      while (pos + run < raw.size() && run < 32 && raw[pos + run] == raw[pos - 1]) ++run;
+    }
+    if (n % 8 == 0) flags.push_back(0);
+    if (run >= 3) {
+      flags.back() |= static_cast<uint8_t>(1u << (n % 8));
+      Put16(tokens, static_cast<uint32_t>(run - 1));  // distance 1
+      pos += run;
+    } else {
+      tokens.push_back(raw[pos]);
+      ++pos;
+    }
+    ++n;
+  }
+  std::vector<uint8_t> v;
+  Put32(v, static_cast<uint32_t>(static_cast<int64_t>(raw.size()) + rawSizeDelta));
+  Put32(v, n);
+  v.insert(v.end(), flags.begin(), flags.end());
+  Put32(v, static_cast<uint32_t>(tokens.size()));
+  v.insert(v.end(), tokens.begin(), tokens.end());
+  return v;
+}
+
+std::vector<uint8_t> MakeSnd(const PcmSpec& spec, const std::vector<uint8_t>& pcm, const SndOptions& opt) {
+  std::vector<uint8_t> v = {'S', 'N', static_cast<uint8_t>(opt.packed ? 'D' : 'R')};
+  PutFormat(v, spec, 18);
+  Put32(v, static_cast<uint32_t>(static_cast<int64_t>(pcm.size()) + opt.sizeDelta));
+  if (opt.packed) {
+    const std::vector<uint8_t> body = PackRuns(pcm, opt.rawSizeDelta);
+    v.insert(v.end(), body.begin(), body.end());
+  } else {
+    v.insert(v.end(), pcm.begin(), pcm.end());
+  }
+  return v;
+}
+
+void WriteFileBytes(const std::string& folder, const std::string& rel, const std::vector<uint8_t>& bytes) {
+  const std::filesystem::path p = std::filesystem::path(folder) / rel;
+  std::filesystem::create_directories(p.parent_path());
+  FILE* f = std::fopen(p.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + p.string());
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace testsupport
