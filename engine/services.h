@@ -4,6 +4,8 @@
 #pragma once
 
 #include "engine/shell.h"    // program-wide state, game modes, display mode, settings store
+#include "engine/sound.h"    // sound device, sound buffers, WAV and ".snd" files
+#include "engine/sound_effect.h"  // the sound-effect table and channels
 #include "engine/task.h"     // task pool, scheduler, task blocks
 #include "engine/utility.h"  // timer, trigonometry, rectangles, data paths, debug print, notices
 #include "engine/input.h"        // key state, mouse record, joysticks

@@ -9,6 +9,8 @@
 #include "battle_modes/services.h"
 #include "editor/services.h"
 #include "engine/display.h"
+#include "engine/sound.h"
+#include "engine/sound_effect.h"
 #include "engine/task.h"
 #include "engine/text_cp932.h"
 #include "engine/utility.h"
@@ -147,7 +149,7 @@ void DebugKey(char c) {
   g_shell.typed[g_shell.typedCount++] = c;
   g_shell.typed[g_shell.typedCount] = '\0';
   if (std::strcmp(g_shell.typed, kDebugSequence) == 0) {
-    // Play "Wav\Ganbare.wav" once (SND_Load, SND_SetPos 0, SND_Play) once sound is built.
+    SND_PlayFileOnce("Wav\\Ganbare.wav");
     DebugMode = 1;
     ++g_shell.unlocks;
   }
@@ -395,7 +397,7 @@ int SYS_Init() {
   plat::BeginTimerPeriod(1);
   SYS_SetFrameRate(2);
   // Unless DebugMode, the input method is switched off here (the platform has no switch yet).
-  // SYS_InitSound() here.
+  SYS_InitSound();
   // INP_Init() here.
   MTH_SetShift(16);
   if (!TASK_InitPool()) return 0;  // its message has been shown
@@ -427,7 +429,7 @@ void SYS_Shutdown() {
   // FNT_Reset() here.
   TASK_FreePool();
   // SPR_ReleaseAllBitmaps() here.
-  // SYS_ShutdownSound() here.
+  SYS_ShutdownSound();
   // INP_Shutdown() here.
   DD_ReleaseAll();
 }
@@ -531,7 +533,7 @@ void SYS_RunGameFrame() {
   }
   TASK_RunAll();
   // SPR_UpdateAnims(mechAnim, effectAnim) here.
-  // SE_ReapChannels() here.
+  SE_ReapChannels();
   SYS_HotKeys();
   // DBG_HotKeys() here.
 }
@@ -590,7 +592,7 @@ void SYS_HotKeys() {
     if (TASK* m = MEKA_GetLive(0)) {
       int16_t* bars = MEKA_BarsLeftOf(m);
       if (bars && *bars >= 0) --*bars;
-      // Play "Se\Ganbare.wav" once (SND_Load, SND_SetPos 0, SND_Play) here.
+      SND_PlayFileOnce("Se\\Ganbare.wav");
     }
     g_shell.hotKeyLockout = 5;
   }
