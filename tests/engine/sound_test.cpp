@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "engine/shell.h"
 #include "engine/sound.h"
 #include "engine/utility.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -201,6 +203,26 @@ TEST_F(SoundDevice, PlayFileOnceKeepsOneBuffer) {
   EXPECT_EQ(out[2 * 220 + 2 * 441 + 2], 0);  // the second has ended
   EXPECT_EQ(SND_PlayFileOnce("Se\\none.wav"), 0);
   snd::headless::Capture(false);
+}
+
+TEST_F(SoundDevice, DebugSequencePlaysItsSound) {
+  const PcmSpec spec{22050, 8, 1};
+  testsupport::WriteFileBytes(folder.path(), "Wav/Ganbare.wav",
+                              testsupport::MakeWav(spec, testsupport::ConstantPcm(spec, 2205, 256 * 40)));
+  ASSERT_EQ(SND_Init(nullptr), 1);
+  snd::headless::Capture(true);
+  SYS_ResetShellState();
+  for (const char* p = "twepladokix"; *p; ++p) SYS_WndProc(plat::win::Msg::Char, static_cast<unsigned char>(*p), 0);
+  EXPECT_EQ(DebugMode, 1u);
+  plat::fakeclock::Advance(50);
+  snd::headless::Pump();
+  const auto& out = snd::headless::Captured();
+  ASSERT_EQ(out.size(), 2u * 2205);
+  EXPECT_EQ(out[0], 256 * 40);
+  EXPECT_EQ(out[2 * 2204 + 1], 256 * 40);
+  snd::headless::Capture(false);
+  DebugMode = 0;
+  SYS_ResetShellState();
 }
 
 }  // namespace
