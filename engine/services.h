@@ -13,3 +13,6 @@
 #include "engine/skill_block.h"  // the pilot skill blocks
 #include "engine/vector.h"       // motion vectors
 #include "engine/event_range.h"  // event ranges
+#include "engine/display.h"      // display device, render target, pixel format, surfaces
+#include "engine/image.h"        // ".grp" and ".bmp" images, surface backups
+#include "engine/pack.h"         // the packed stream
