@@ -9,6 +9,10 @@
 #include "battle_modes/services.h"
 #include "editor/services.h"
 #include "engine/display.h"
+#include "engine/event_range.h"
+#include "engine/input.h"
+#include "engine/pad.h"
+#include "engine/skill_block.h"
 #include "engine/sound.h"
 #include "engine/sound_effect.h"
 #include "engine/task.h"
@@ -82,9 +86,7 @@ void MakeBlankRenderTask() {
 }
 
 // A key of the shell's hot keys is down.
-bool HotKeyDown(int /*scanCode*/) {
-  return false;  // INP_IsKeyDown(scanCode) once input is built.
-}
+bool HotKeyDown(int scanCode) { return INP_IsKeyDown(scanCode) != 0; }
 
 // Handles every message that waits, leaving a quit message for the message loop.
 void PumpMessages() {
@@ -136,10 +138,10 @@ void PlaceFullScreen() {
 void ActivationStep(bool active) {
   Paused = active ? 0 : 1;
   if (active) {
-    // INP_Acquire() once input is built.
+    INP_Acquire();
     AdvResumeBgm();
   } else {
-    // INP_Unacquire() once input is built.
+    INP_Unacquire();
     AdvPauseBgm();
   }
 }
@@ -391,22 +393,22 @@ int SYS_MessageLoop() {
 
 int SYS_Init() {
   SYS_ResetOptions();
-  // SYS_ResetLoadouts() here, once the pilot skill blocks are built.
+  SYS_ResetLoadouts();
   SYS_InitDataPath();
   plat::Srand(plat::TimeMs());
   plat::BeginTimerPeriod(1);
   SYS_SetFrameRate(2);
   // Unless DebugMode, the input method is switched off here (the platform has no switch yet).
   SYS_InitSound();
-  // INP_Init() here.
+  INP_Init();  // without an input layer the program runs without devices
   MTH_SetShift(16);
   if (!TASK_InitPool()) return 0;  // its message has been shown
   // SPR_Init() here.
   MakeBlankRenderTask();  // RP_Create() takes its place once the render passes are built.
   // CUR_Create(SYS_MakePath("Bmp\\Cursor\\Cursor.spr")) and CUR_SetShape(0) here.
   // DBG_Init() here.
-  // EVT_Init() here.
-  // PAD_Init(&GamePad, default keys, default joystick) here.
+  EVT_Init();
+  PAD_Init(&GamePad, nullptr, nullptr);
   // FNT_Init() here.
   // FNT_Load(SYS_MakePath("Dat\\Fnt10x10.fnt"), 0) here.
   // FNT_Load(SYS_MakePath("Dat\\Fnt12x12.fnt"), 2) here.
@@ -430,7 +432,7 @@ void SYS_Shutdown() {
   TASK_FreePool();
   // SPR_ReleaseAllBitmaps() here.
   SYS_ShutdownSound();
-  // INP_Shutdown() here.
+  INP_Shutdown();
   DD_ReleaseAll();
 }
 
@@ -519,10 +521,10 @@ void SYS_Quit() {
 }
 
 void SYS_UpdateInput() {
-  // INP_ReadMouse() here.
-  // PAD_Poll(&GamePad, 1, 0xFFFF) here.
-  // INP_GetMouse() into MouseRecord here.
-  // TASK_Click_Pick(MouseRecord.x, MouseRecord.y) here, once the mouse record is filled.
+  INP_ReadMouse();
+  PAD_Poll(&GamePad, 1, kPadLiveInput);
+  INP_GetMouse(&MouseRecord.x, &MouseRecord.y, &MouseRecord.buttons);
+  TASK_Click_Pick(MouseRecord.x, MouseRecord.y);
 }
 
 void SYS_RunGameFrame() {
@@ -572,9 +574,9 @@ void SYS_FrameBattle() {
 
 void SYS_FrameBattleMenu() {
   SYS_UpdateInput();
-  // EVT_HitTest(MouseRecord.x, MouseRecord.y) here.
-  // EVT_CallStateHandlers() here.
-  // EVT_DispatchButtons(copy of GamePad, copy of MouseRecord) here.
+  EVT_HitTest(MouseRecord.x, MouseRecord.y);
+  EVT_CallStateHandlers();
+  EVT_DispatchButtons(GamePad, MouseRecord);
   BMENU_Run();
   SYS_RunGameFrame();
 }
