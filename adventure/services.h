@@ -71,3 +71,61 @@ void AdvPlayBgmFadeIn(int32_t track, int32_t time, int32_t flag);
 // Pause and resume the streamed music (window deactivated and activated).
 void AdvPauseBgm();
 void AdvResumeBgm();
+
+// ---------------------------------------------------------------------------
+// Sound objects
+// ---------------------------------------------------------------------------
+
+namespace plat::snd {
+struct Buffer;
+}
+
+// The adventure side's sound object: a sound buffer or none, and the loop
+// flag. The battle voices make one per voice line and also use its buffer
+// directly (status, volume, position).
+class SoundBuffer {
+ public:
+  SoundBuffer() = default;
+  SoundBuffer(const SoundBuffer&) = delete;
+  SoundBuffer& operator=(const SoundBuffer&) = delete;
+  virtual void Reserved() {}
+  // Stops and releases the buffer; the object stays, holding none.
+  virtual void Release();
+  // Rewinds to 0 and plays once (loop flag 0).
+  virtual void PlayOnce();
+  virtual void PlayLoop();
+  virtual void Stop();
+  virtual void Pause();
+  virtual void Resume();
+  virtual ~SoundBuffer();
+  // Releases the current buffer, then reads a WAV file (PCM or MS-ADPCM) into
+  // a new static buffer; 1 loaded, 0 failure.
+  int LoadFile(const char* path);
+
+  plat::snd::Buffer* buffer = nullptr;
+  uint32_t loop = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Images
+// ---------------------------------------------------------------------------
+
+namespace plat::dd {
+struct Surface;
+}
+class ArchiveGroup;
+
+// An adventure-side image: one surface read from a bitmap member of an archive
+// group (the first group holds the pictures). The battle side blits its surface.
+class ImageSurface {
+ public:
+  ImageSurface() = default;
+  ImageSurface(const ImageSurface&) = delete;
+  ImageSurface& operator=(const ImageSurface&) = delete;
+  virtual ~ImageSurface();
+  // 1 loaded, 0 failed.
+  int LoadBitmap(ArchiveGroup* group, const char* member, int32_t flag);
+
+  plat::dd::Surface* surface = nullptr;
+  int32_t width = 0, height = 0;
+};
