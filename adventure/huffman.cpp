@@ -137,16 +137,30 @@ size_t Pack(uint8_t* out, size_t cap, const uint8_t* in, size_t inSize, bool cou
   return count ? w.Total() : w.Stored();
 }
 
-// Decoding: codes of up to kTableBits bits resolve in one table look-up; longer
-// ones continue bit by bit through the tree from the node the table names.
-constexpr int kTableBits = 11;
-constexpr uint32_t kInternal = 0x80000000u;
+// Decoding: codes of up to TB bits resolve in one table look-up, which also
+// yields the following code when it fits in the same bits; longer codes
+// continue bit by bit through the tree from the node the table names. Large
+// blocks use 16-bit tables (two 8-bit codes per look-up), small ones 11-bit
+// tables that are quick to build.
+constexpr int kSmallTableBits = 11;
+constexpr int kLargeTableBits = 16;
+constexpr size_t kLargeTableFrom = 64 * 1024;  // output bytes
+constexpr uint32_t kLongCode = 0;  // entry count field: a code longer than the table
+
+// Entry: first symbol (bits 0-7), second symbol (8-15), bits used (16-23),
+// symbols (24-31: 1 or 2, or kLongCode with the tree node in bits 0-15).
+constexpr uint32_t Entry(uint32_t a, uint32_t b, uint32_t len, uint32_t count) {
+  return a | b << 8 | len << 16 | count << 24;
+}
+constexpr int Length(uint32_t e) { return static_cast<int>((e >> 16) & 0xFF); }
+constexpr uint32_t Symbols(uint32_t e) { return e >> 24; }
 
 struct DecodeTree {
   std::array<uint16_t, kNodeCount> left{};
   std::array<uint16_t, kNodeCount> right{};
   int nextNode = kLeafCount;
-  std::vector<uint32_t> table;  // symbol | length << 16, or node | kInternal
+  std::vector<uint32_t> single;  // one symbol per entry
+  std::vector<uint32_t> table;   // up to two symbols per entry
 };
 
 class TreeReader {
@@ -189,20 +203,40 @@ class TreeReader {
   uint64_t pos_ = 0;
 };
 
-void FillTable(DecodeTree& t, int node, uint32_t code, int len) {
+template <int TB>
+void FillSingle(DecodeTree& t, int node, uint32_t code, int len) {
   if (node < kLeafCount) {
-    uint32_t first = code << (kTableBits - len);
-    uint32_t n = 1u << (kTableBits - len);
-    uint32_t e = static_cast<uint32_t>(node) | (static_cast<uint32_t>(len) << 16);
-    for (uint32_t k = 0; k < n; ++k) t.table[first + k] = e;
+    uint32_t first = code << (TB - len);
+    uint32_t n = 1u << (TB - len);
+    uint32_t e = Entry(static_cast<uint32_t>(node), 0, static_cast<uint32_t>(len), 1);
+    for (uint32_t k = 0; k < n; ++k) t.single[first + k] = e;
     return;
   }
-  if (len == kTableBits) {
-    t.table[code] = static_cast<uint32_t>(node) | kInternal;
+  if (len == TB) {
+    t.single[code] = Entry(static_cast<uint32_t>(node), 0, TB, kLongCode);
     return;
   }
-  FillTable(t, t.left[node], code << 1, len + 1);
-  FillTable(t, t.right[node], (code << 1) | 1, len + 1);
+  FillSingle<TB>(t, t.left[node], code << 1, len + 1);
+  FillSingle<TB>(t, t.right[node], (code << 1) | 1, len + 1);
+}
+
+template <int TB>
+void BuildTables(DecodeTree& t, int root) {
+  const uint32_t size = 1u << TB, mask = size - 1;
+  t.single.assign(size, 0);
+  FillSingle<TB>(t, t.left[root], 0, 1);
+  FillSingle<TB>(t, t.right[root], 1, 1);
+  t.table.resize(size);
+  for (uint32_t i = 0; i < size; ++i) {
+    uint32_t e = t.single[i];
+    if (Symbols(e) == 1) {
+      uint32_t len = static_cast<uint32_t>(Length(e));
+      uint32_t f = t.single[(i << len) & mask];
+      uint32_t len2 = static_cast<uint32_t>(Length(f));
+      if (Symbols(f) == 1 && len + len2 <= TB) e = Entry(e & 0xFF, f & 0xFF, len + len2, 2);
+    }
+    t.table[i] = e;
+  }
 }
 
 // Bits most significant first from a 64-bit buffer; past the end of the input
@@ -242,6 +276,7 @@ class BitReader {
     used_ += static_cast<uint64_t>(n);
   }
   inline int Count() const { return cnt_; }
+  size_t InputAhead() const { return ip_ < size_ ? size_ - ip_ : 0; }
   uint64_t Used() const { return used_; }
 
  private:
@@ -252,6 +287,61 @@ class BitReader {
   int cnt_ = 0;
   uint64_t used_ = 0;
 };
+
+template <int TB>
+size_t DecodeCodes(DecodeTree& t, int root, uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize,
+                   uint64_t startBit) {
+  // Look-ups that a refilled buffer (at least 56 bits) always covers.
+  constexpr int kLookupsPerRefill = 56 / TB;
+  BuildTables<TB>(t, root);
+
+  const uint64_t totalBits = uint64_t{inSize} * 8;
+  BitReader br(in, inSize, startBit);
+  size_t o = 0;
+  // A code longer than the table, from the node the table gave; false when it
+  // runs past the input.
+  auto longCode = [&](uint32_t e) {
+    br.Skip(TB);
+    int node = static_cast<int>(e & 0xFFFF);
+    while (node >= kLeafCount) {
+      if (br.Count() < 1) br.Refill();
+      node = br.Peek(1) ? t.right[node] : t.left[node];
+      br.Skip(1);
+    }
+    if (br.Used() > totalBits) return false;
+    out[o++] = static_cast<uint8_t>(node);
+    return true;
+  };
+  // While at least 8 input bytes are ahead, every buffered bit is real input:
+  // a few look-ups per refill, no end checks.
+  while (o + 2 * kLookupsPerRefill <= outSize && br.InputAhead() >= 8) {
+    br.Refill();
+    for (int k = 0; k < kLookupsPerRefill; ++k) {
+      uint32_t e = t.table[br.Peek(TB)];
+      uint32_t count = Symbols(e);
+      if (count == kLongCode) {
+        if (!longCode(e)) return o;
+        break;
+      }
+      out[o] = static_cast<uint8_t>(e);
+      out[o + 1] = static_cast<uint8_t>(e >> 8);
+      o += count;
+      br.Skip(Length(e));
+    }
+  }
+  while (o < outSize) {
+    if (br.Count() < TB) br.Refill();
+    uint32_t e = t.single[br.Peek(TB)];
+    if (Symbols(e) == kLongCode) {
+      if (!longCode(e)) return o;
+      continue;
+    }
+    br.Skip(Length(e));
+    if (br.Used() > totalBits) return o;
+    out[o++] = static_cast<uint8_t>(e);
+  }
+  return o;
+}
 
 }  // namespace
 
@@ -267,34 +357,10 @@ size_t HuffmanCodec::Decode(uint8_t* out, size_t outSize, const uint8_t* in, siz
   int root = 0;
   if (!tr.Read(t, root, 0)) return 0;
   if (root < kLeafCount) {
-    std::memset(out, root, outSize);
+    if (outSize != 0) std::memset(out, root, outSize);
     return outSize;
   }
-  t.table.assign(size_t{1} << kTableBits, 0);
-  FillTable(t, t.left[root], 0, 1);
-  FillTable(t, t.right[root], 1, 1);
-
-  const uint64_t totalBits = uint64_t{inSize} * 8;
-  BitReader br(in, inSize, tr.Pos());
-  size_t o = 0;
-  while (o < outSize) {
-    if (br.Count() < kTableBits) br.Refill();
-    uint32_t e = t.table[br.Peek(kTableBits)];
-    if (!(e & kInternal)) {
-      br.Skip(static_cast<int>(e >> 16));
-    } else {
-      br.Skip(kTableBits);
-      int node = static_cast<int>(e & 0xFFFF);
-      while (node >= kLeafCount) {
-        if (br.Count() < 1) br.Refill();
-        node = br.Peek(1) ? t.right[node] : t.left[node];
-        br.Skip(1);
-        if (br.Used() > totalBits) return o;
-      }
-      e = static_cast<uint32_t>(node);
-    }
-    if (br.Used() > totalBits) return o;
-    out[o++] = static_cast<uint8_t>(e);
-  }
-  return o;
+  const uint64_t start = tr.Pos();
+  if (outSize >= kLargeTableFrom) return DecodeCodes<kLargeTableBits>(t, root, out, outSize, in, inSize, start);
+  return DecodeCodes<kSmallTableBits>(t, root, out, outSize, in, inSize, start);
 }

@@ -8,6 +8,7 @@
 #include "adventure/adv_debug.h"
 #include "adventure/file_stream.h"
 #include "adventure/pac_archive.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -89,6 +90,10 @@ bool ScriptVM::LoadFrame(FileStream& s, std::unique_ptr<ScriptFrame>& out) {
 
 bool ScriptVM::OpenByName(FileStream& stream, std::string_view name) {
   name_.assign(name.substr(0, kScriptNameSize - 1));
+  if (archive_ == nullptr && !plat::fs::IsSafeDataName(name_)) {
+    AdvDebugReport("script %s: not a name below the game folder", name_.c_str());
+    return false;
+  }
   bool ok = archive_ != nullptr ? stream.OpenMember(archive_, name_) : stream.OpenFile(name_, false);
   if (!ok) AdvDebugReport("script %s cannot be opened", name_.c_str());
   return ok;

@@ -385,6 +385,13 @@ TEST(HuffmanCodec, TruncatedAndEmptyInputFails) {
   EXPECT_LT(got, data.size());  // cut inside the codes
   EXPECT_GT(got, 0u);
   EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(got), data.begin()));
+  // The same with a block large enough for the wide decoding tables.
+  std::vector<uint8_t> large = Generated(200000, 256, 4), wide(large.size());
+  packed = HuffEncode(large);
+  got = c.Decode(wide.data(), wide.size(), packed.data(), packed.size() - 100);
+  EXPECT_LT(got, large.size());
+  EXPECT_GT(got, large.size() / 2);
+  EXPECT_TRUE(std::equal(wide.begin(), wide.begin() + static_cast<long>(got), large.begin()));
 }
 
 }  // namespace

@@ -269,6 +269,13 @@ TEST_F(ScriptFilesTest, NestedCallScriptResumesAfterTheName) {
   ASSERT_TRUE(vm.StartScript(nullptr, "plain.BIN"));
   ASSERT_TRUE(vm.JumpToLabel(0));
   EXPECT_EQ(RunAll(), "7 ");
+  // A name from a script never leaves the game folder.
+  auto escape = AssembleScriptBytes("@0:\n callscript \"../Plain.bin\"\n callscript \"/tmp/x.bin\"\n host 8 0\n");
+  ASSERT_TRUE(plat::fs::AtomicReplace("Escape.bin", escape.data(), escape.size()));
+  ASSERT_TRUE(vm.StartScript(nullptr, "Escape.bin"));
+  ASSERT_TRUE(vm.JumpToLabel(0));
+  EXPECT_EQ(RunAll(), "8 ");
+  EXPECT_EQ(vm.SavedFrameCount(), 0u);
 }
 
 TEST_F(ScriptVMTest, NoScriptLoadedRunsNothing) {
