@@ -1,12 +1,11 @@
 #include "adventure/object_manager.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "adventure/adv_debug.h"
 #include "adventure/services.h"
 #include "battle/services.h"
 #include "engine/display.h"
-#include "platform/debug.h"
 
 namespace {
 
@@ -89,10 +88,8 @@ namespace {
 // object lives in the default layer, so it is still updated, drawn and swept.
 int CheckedLayer(ScreenObject* object) {
   if (object->layer >= 0 && object->layer < ObjectManager::kLayerCount) return object->layer;
-  char text[96];
-  std::snprintf(text, sizeof text, "screen object with layer %d put on layer %d\n",
-                static_cast<int>(object->layer), static_cast<int>(ScreenObject::kDefaultLayer));
-  plat::DebugOutput(text);
+  AdvDebugReport("screen object with layer %d put on layer %d", static_cast<int>(object->layer),
+                 static_cast<int>(ScreenObject::kDefaultLayer));
   object->layer = ScreenObject::kDefaultLayer;
   return object->layer;
 }
@@ -324,7 +321,7 @@ void AdvDestroyObjectManager() {
 
 namespace {
 ScreenObject* RefuseObject(ScreenObject* object) {
-  plat::DebugOutput("screen object added with no object manager\n");
+  AdvDebugReport("screen object added with no object manager");
   delete object;
   return nullptr;
 }

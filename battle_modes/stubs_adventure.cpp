@@ -5,6 +5,7 @@
 // lands replaces its lines.
 #include "adventure/services.h"
 #include "battle_modes/services.h"
+#include "engine/shell.h"
 
 // Battle start, run and end --------------------------------------------------------
 
@@ -45,7 +46,7 @@ void mSCR_EftStream_Pos(int, int, int, int) {}
 void mSCR_EftStream_Attach(int, int) {}
 void mSCR_EftStream_Jitter(int, int) {}
 void mSCR_Clock_Reset() {}
-int32_t mSCR_Clock_Get(int) { return 0; }
+int32_t mSCR_Clock_Get(int which) { return which != 0 ? 0 : static_cast<int32_t>(FrameCount); }
 int32_t mSCR_HitCount_Get() { return 0; }
 void mSCR_Item_Set(int) {}
 void Map_Scroll_Make(const char*, int) {}
