@@ -107,8 +107,15 @@ class Sdl final : public detail::Backend {
   }
 
   bool TakeDeviceChange() override {
-    if (joysticks_) SDL_JoystickUpdate();
-    return g_deviceChange.exchange(false);
+    bool changed = g_deviceChange.exchange(false);
+    if (joysticks_) {
+      SDL_JoystickUpdate();
+      // Also without the window's pump (no events seen), a changed count.
+      const int n = SDL_NumJoysticks();
+      if (n != lastCount_) changed = true;
+      lastCount_ = n;
+    }
+    return changed;
   }
 
   bool OpenJoystick(int key) override {
@@ -151,6 +158,7 @@ class Sdl final : public detail::Backend {
  private:
   bool events_ = false;
   bool joysticks_ = false;
+  int lastCount_ = -1;
   std::map<int, SDL_Joystick*> open_;
 };
 
