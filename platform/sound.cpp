@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -262,35 +264,39 @@ void CloseDevice(Device* d) {
 Buffer* CreateBuffer(Device* d, const WaveFormat& format, uint32_t bytes, uint32_t createFlags) {
   if (!d || !IsPlayableFormat(format)) return nullptr;
   const uint32_t frames = std::max<uint32_t>(bytes / format.blockAlign, 1);
-  auto* b = new Buffer;
+  std::unique_ptr<Buffer> b;
+  try {
+    b = std::make_unique<Buffer>();
+    b->data.assign(static_cast<size_t>(frames) * format.blockAlign, format.bitsPerSample == 8 ? 0x80 : 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   b->format = format;
   b->format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
   b->format.extraSize = 0;
   b->createFlags = createFlags;
   b->frames = frames;
-  b->data.assign(static_cast<size_t>(frames) * format.blockAlign, format.bitsPerSample == 8 ? 0x80 : 0);
   b->frequency = format.samplesPerSec;
-  UpdateStep(b);
-  UpdateGains(b);
+  UpdateStep(b.get());
+  UpdateGains(b.get());
   std::lock_guard<std::mutex> g(MixLock());
   SyncLocked();
-  if (std::find(g_devices.begin(), g_devices.end(), d) == g_devices.end()) {
-    delete b;
-    return nullptr;
-  }
+  if (std::find(g_devices.begin(), g_devices.end(), d) == g_devices.end()) return nullptr;
   b->device = d;
-  d->buffers.push_back(b);
-  return b;
+  d->buffers.push_back(b.get());
+  return b.release();
 }
 
 void ReleaseBuffer(Buffer* b) {
   if (!b) return;
-  std::lock_guard<std::mutex> g(MixLock());
-  SyncLocked();
-  if (Device* d = b->device) {
-    d->buffers.erase(std::remove(d->buffers.begin(), d->buffers.end(), b), d->buffers.end());
+  {
+    std::lock_guard<std::mutex> g(MixLock());
+    SyncLocked();
+    if (Device* d = b->device) {
+      d->buffers.erase(std::remove(d->buffers.begin(), d->buffers.end(), b), d->buffers.end());
+    }
   }
-  delete b;
+  delete b;  // out of the mixer's reach: freed without holding it up
 }
 
 uint32_t BufferBytes(const Buffer* b) { return b ? static_cast<uint32_t>(b->data.size()) : 0; }
@@ -404,10 +410,18 @@ bool Lock(Buffer* b, uint32_t offset, uint32_t bytes, void** ptr1, uint32_t* byt
   *bytes1 = 0;
   if (ptr2) *ptr2 = nullptr;
   if (bytes2) *bytes2 = 0;
+  if (!b) return false;
+  // The size never changes, so the copy is allocated before taking the lock.
+  const uint32_t total = static_cast<uint32_t>(b->data.size());
+  std::vector<uint8_t> staging;
+  try {
+    staging.resize((lockFlags & kLockEntireBuffer) ? total : std::min(bytes, total));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   std::lock_guard<std::mutex> g(MixLock());
   SyncLocked();
-  if (!b || b->locked) return false;
-  const uint32_t total = static_cast<uint32_t>(b->data.size());
+  if (b->locked) return false;
   if (lockFlags & kLockFromWriteCursor) {
     offset = static_cast<uint32_t>((b->pos >> 32) % b->frames) * b->format.blockAlign;
   }
@@ -419,7 +433,7 @@ bool Lock(Buffer* b, uint32_t offset, uint32_t bytes, void** ptr1, uint32_t* byt
   const uint32_t first = std::min(bytes, total - offset);
   const uint32_t second = bytes - first;
   if (second > 0 && (!ptr2 || !bytes2)) return false;
-  b->staging.resize(bytes);
+  b->staging.swap(staging);
   std::memcpy(b->staging.data(), b->data.data() + offset, first);
   if (second > 0) std::memcpy(b->staging.data() + first, b->data.data(), second);
   b->locked = true;
@@ -435,6 +449,7 @@ bool Lock(Buffer* b, uint32_t offset, uint32_t bytes, void** ptr1, uint32_t* byt
 }
 
 bool Unlock(Buffer* b, void* ptr1, uint32_t bytes1, void* ptr2, uint32_t bytes2) {
+  std::vector<uint8_t> staging;  // freed after the lock is let go
   std::lock_guard<std::mutex> g(MixLock());
   SyncLocked();
   if (!b || !b->locked || ptr1 != b->staging.data()) return false;
@@ -442,17 +457,16 @@ bool Unlock(Buffer* b, void* ptr1, uint32_t bytes1, void* ptr2, uint32_t bytes2)
   const uint32_t first = std::min(b->lockBytes, total - b->lockOffset);
   const uint32_t second = b->lockBytes - first;
   b->locked = false;
-  if (bytes1 > first || bytes2 > second || (bytes2 > 0 && ptr2 != b->staging.data() + first)) return false;
-  std::memcpy(b->data.data() + b->lockOffset, b->staging.data(), bytes1);
-  if (bytes2 > 0) std::memcpy(b->data.data(), b->staging.data() + first, bytes2);
+  staging.swap(b->staging);
+  if (bytes1 > first || bytes2 > second || (bytes2 > 0 && ptr2 != staging.data() + first)) return false;
+  std::memcpy(b->data.data() + b->lockOffset, staging.data(), bytes1);
+  if (bytes2 > 0) std::memcpy(b->data.data(), staging.data() + first, bytes2);
   return true;
 }
 
 bool SetNotifications(Buffer* b, const Notification* list, size_t count) {
-  std::lock_guard<std::mutex> g(MixLock());
-  SyncLocked();
-  if (!b || b->playing || !(b->createFlags & flags::CtrlPositionNotify)) return false;
-  if (count > 0 && !list) return false;
+  if (!b || (count > 0 && !list)) return false;
+  // Size and frame size never change: the list is made before taking the lock.
   const uint32_t total = static_cast<uint32_t>(b->data.size());
   std::vector<Buffer::Note> notes;
   notes.reserve(count);
@@ -466,7 +480,10 @@ bool SetNotifications(Buffer* b, const Notification* list, size_t count) {
       return false;
     }
   }
-  b->notes = std::move(notes);
+  std::lock_guard<std::mutex> g(MixLock());
+  SyncLocked();
+  if (b->playing || !(b->createFlags & flags::CtrlPositionNotify)) return false;
+  b->notes.swap(notes);  // the old list is freed after the lock is let go
   return true;
 }
 
