@@ -60,6 +60,7 @@ snd::Device* SYS_GetSoundDevice() { return g_published; }
 snd::Device* SND_GetDevice() { return g_device; }
 
 int SND_Init(void* window) {
+  if (g_device) SND_Shutdown();  // started again: the old device goes first
   g_device = snd::OpenDevice();
   if (!g_device) {
     SND_Shutdown();

@@ -66,6 +66,7 @@ const SeChannel* SE_GetChannel(int channel) {
 int SE_GetVolume() { return g_volume; }
 
 void SE_Init() {
+  SE_Shutdown();  // nothing is held at start-up; a second start releases the first
   std::memcpy(g_rows, kSeInitialTable, sizeof(g_rows));
   g_rowsReady = true;
   for (int id = 0; id < kSeRows && g_rows[id].name[0]; ++id) {
