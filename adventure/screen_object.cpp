@@ -1,5 +1,7 @@
 #include "adventure/screen_object.h"
 
+#include "adventure/services.h"
+
 namespace {
 ScreenObjectGeometry g_geometry;
 }
@@ -24,9 +26,14 @@ bool ScreenObject::HitTestAni(int32_t px, int32_t py) {
 }
 
 bool ScreenObject::HitTestRect(int32_t px, int32_t py) {
-  if (image == nullptr || g_geometry.imageSize == nullptr) return false;
+  if (image == nullptr) return false;
   int32_t w = 0, h = 0;
-  if (!g_geometry.imageSize(*image, w, h)) return false;
+  if (g_geometry.imageSize == nullptr) {
+    w = image->width;
+    h = image->height;
+  } else if (!g_geometry.imageSize(*image, w, h)) {
+    return false;
+  }
   return x <= px && int64_t{px} < int64_t{x} + w && y <= py && int64_t{py} < int64_t{y} + h;
 }
 

@@ -85,9 +85,10 @@ class ScreenObject {
 };
 
 // The hit tests need the size of an image and the bounds of an animation
-// frame; the picture and animation code supplies them here. Bounds are
-// relative to the point the frame is drawn at. Without a provider the hit
-// tests report no hit.
+// frame; the picture and animation code can supply them here. Bounds are
+// relative to the point the frame is drawn at. Without an image provider the
+// image's own width and height count; without an animation provider
+// HitTestAni reports no hit.
 struct ScreenObjectGeometry {
   bool (*imageSize)(const ImageSurface& image, int32_t& width, int32_t& height) = nullptr;
   bool (*aniFrameBounds)(const AniFile& ani, int32_t seq, int32_t step, int32_t& left, int32_t& top,

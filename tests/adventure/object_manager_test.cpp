@@ -377,11 +377,11 @@ TEST_F(ObjectManagerTest, LayerOutsideTheRangeLivesInTheDefaultLayer) {
 TEST_F(ObjectManagerTest, ResetOnAdd) {
   class Plain final : public ScreenObject {};
   Plain* o = new Plain;
-  auto* img = reinterpret_cast<ImageSurface*>(o);
-  auto* ani = reinterpret_cast<AniFile*>(o);
-  o->image = img;
-  o->image2 = img;
-  o->ani = ani;
+  ImageSurface img;
+  int aniStandIn = 0;
+  o->image = &img;
+  o->image2 = &img;
+  o->ani = reinterpret_cast<AniFile*>(&aniStandIn);
   o->user = 101;
   struct Field {
     const char* name;

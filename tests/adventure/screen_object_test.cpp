@@ -1,25 +1,23 @@
 #include "adventure/screen_object.h"
 
+#include "adventure/services.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
 
-// Stand-in pictures: the geometry providers read these instead of real
-// surfaces and animations.
-struct FakeImage {
-  int32_t w, h;
-};
+// The geometry providers: the image's size comes from the provider, not from
+// the image; the animation is a stand-in the provider reads.
 struct FakeAni {
   int32_t left, top, right, bottom;
   int32_t seq, step;  // the frame the provider expects to be asked for
 };
 
-bool ImageSize(const ImageSurface& image, int32_t& w, int32_t& h) {
-  const auto& f = reinterpret_cast<const FakeImage&>(image);
-  w = f.w;
-  h = f.h;
+bool ImageSize(const ImageSurface&, int32_t& w, int32_t& h) {
+  w = 40;
+  h = 20;
   return true;
 }
 
@@ -37,10 +35,10 @@ class Plain final : public ScreenObject {};
 
 TEST(ScreenObjectHitTest, EdgesAreInclusiveLeftTopExclusiveRightBottom) {
   SetScreenObjectGeometry({&ImageSize, &AniBounds});
-  FakeImage image{40, 20};
+  ImageSurface image;  // its own size (0 x 0) is not used
   FakeAni ani{-10, -30, 10, 0, 2, 5};
   Plain o;
-  o.image = reinterpret_cast<ImageSurface*>(&image);
+  o.image = &image;
   o.ani = reinterpret_cast<AniFile*>(&ani);
   o.SetPos(100, 50);
   o.aniSeq = 2;
@@ -69,15 +67,33 @@ TEST(ScreenObjectHitTest, EdgesAreInclusiveLeftTopExclusiveRightBottom) {
   SetScreenObjectGeometry({});
 }
 
-TEST(ScreenObjectHitTest, RectNearTheIntegerLimitDoesNotWrap) {
-  SetScreenObjectGeometry({&ImageSize, &AniBounds});
-  FakeImage image{100, 100};
+TEST(ScreenObjectHitTest, RectUsesTheImagesOwnSizeByDefault) {
+  ImageSurface image;
+  image.width = 40;
+  image.height = 20;
   Plain o;
-  o.image = reinterpret_cast<ImageSurface*>(&image);
+  o.image = &image;
+  o.SetPos(-5, 7);
+  struct Case {
+    int32_t px, py;
+    bool hit;
+  };
+  for (const Case& c : std::vector<Case>{{-5, 7, true}, {34, 26, true}, {35, 26, false}, {-6, 7, false}, {0, 27, false}}) {
+    EXPECT_EQ(o.HitTestRect(c.px, c.py), c.hit) << c.px << "," << c.py;
+  }
+  o.image = nullptr;
+}
+
+TEST(ScreenObjectHitTest, RectNearTheIntegerLimitDoesNotWrap) {
+  ImageSurface image;
+  image.width = 100;
+  image.height = 100;
+  Plain o;
+  o.image = &image;
   o.SetPos(INT32_MAX - 10, 0);
   EXPECT_TRUE(o.HitTestRect(INT32_MAX - 1, 5));
   EXPECT_FALSE(o.HitTestRect(INT32_MIN + 5, 5));
-  SetScreenObjectGeometry({});
+  o.image = nullptr;
 }
 
 }  // namespace
