@@ -162,26 +162,39 @@ inline void CopyRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n,
 // rounded up, which gives exactly floor(i * S / D) while D < 65536.
 inline void StretchRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n, int64_t i0, int32_t sw,
                        int32_t dw, uint64_t step, const Key& key) {
-  if (key.none && dw == 2 * sw) {
+  auto put = [&key](uint16_t& to, uint16_t p) { to = (!key.none && key.Skips(p)) ? to : p; };
+  if (dw == 2 * sw) {
     int i = 0;
     const uint16_t* from = s + (i0 >> 1);
     if (i0 & 1) {
-      d[0] = *from++;
+      put(d[0], *from++);
       i = 1;
     }
     const int pairs = (n - i) / 2;
     uint16_t* to = d + i;
-    for (int k = 0; k < pairs; ++k) {
-      const uint16_t v = from[k];
-      to[2 * k] = v;
-      to[2 * k + 1] = v;
+    if (key.none) {
+      for (int k = 0; k < pairs; ++k) {
+        const uint16_t v = from[k];
+        to[2 * k] = v;
+        to[2 * k + 1] = v;
+      }
+    } else {
+      for (int k = 0; k < pairs; ++k) {
+        const uint16_t v = from[k];
+        put(to[2 * k], v);
+        put(to[2 * k + 1], v);
+      }
     }
-    if ((n - i) & 1) to[2 * pairs] = from[pairs];
+    if ((n - i) & 1) put(to[2 * pairs], from[pairs]);
     return;
   }
-  if (key.none && sw == 2 * dw) {
+  if (sw == 2 * dw) {
     const uint16_t* from = s + 2 * i0;
-    for (int i = 0; i < n; ++i) d[i] = from[2 * i];
+    if (key.none) {
+      for (int i = 0; i < n; ++i) d[i] = from[2 * i];
+    } else {
+      for (int i = 0; i < n; ++i) put(d[i], from[2 * i]);
+    }
     return;
   }
   uint64_t pos = static_cast<uint64_t>(i0) * step;
