@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "adventure/adv_debug.h"
+#include "engine/services.h"
 #include "adventure/file_stream.h"
 
 namespace {
@@ -81,25 +81,25 @@ bool PacArchive::AddPac(std::string_view path) {
   const int64_t fileSize = f.Size();
   uint8_t header[kPacHeaderSize];
   if (fileSize < kPacHeaderSize || f.Read(header, sizeof header) != sizeof header) {
-    AdvDebugReport("%s: not a PAC file (too short)", full->c_str());
+    SYS_DebugPrint("%s: not a PAC file (too short)", full->c_str());
     return false;
   }
   if (std::memcmp(header, "PAC", 3) != 0) return false;
   const uint32_t count = LoadU32(header + 4);
   const uint32_t method = LoadU32(header + 8);
   if (method > kPacHuffman) {
-    AdvDebugReport("%s: unknown PAC method %u", full->c_str(), method);
+    SYS_DebugPrint("%s: unknown PAC method %u", full->c_str(), method);
     return false;
   }
   const uint64_t tableEnd = kPacHeaderSize + uint64_t{count} * kPacEntrySize;
   if (tableEnd > static_cast<uint64_t>(fileSize)) {
-    AdvDebugReport("%s: %u entries do not fit in %lld bytes", full->c_str(), count,
+    SYS_DebugPrint("%s: %u entries do not fit in %lld bytes", full->c_str(), count,
                    static_cast<long long>(fileSize));
     return false;
   }
   std::vector<uint8_t> table(static_cast<size_t>(tableEnd - kPacHeaderSize));
   if (!table.empty() && f.Read(table.data(), table.size()) != table.size()) {
-    AdvDebugReport("%s: entry table cannot be read", full->c_str());
+    SYS_DebugPrint("%s: entry table cannot be read", full->c_str());
     return false;
   }
   std::vector<PacMember> added;
@@ -115,7 +115,7 @@ bool PacArchive::AddPac(std::string_view path) {
     m.method = method;
     if (const char* why =
             CheckEntry(method, m.offset, m.expandedSize, m.storedSize, static_cast<uint64_t>(fileSize))) {
-      AdvDebugReport("%s: entry %u \"%s\": %s", full->c_str(), i, m.name.c_str(), why);
+      SYS_DebugPrint("%s: entry %u \"%s\": %s", full->c_str(), i, m.name.c_str(), why);
       return false;
     }
     added.push_back(std::move(m));
@@ -142,7 +142,7 @@ bool PacArchive::AddFile(std::string_view path) {
   const int64_t size = plat::fs::FileSize(*full);
   if (size < 0) return false;
   if (size > 0xFFFFFFFFll) {
-    AdvDebugReport("%s: too large for an archive member", full->c_str());
+    SYS_DebugPrint("%s: too large for an archive member", full->c_str());
     return false;
   }
   PacMember m;
@@ -191,14 +191,14 @@ bool PacArchive::ReadMember(std::string_view name, uint8_t* out, size_t outSize)
   src.Seek(m->offset, 0);
   if (m->method == kPacStored) {
     if (src.Read(out, m->expandedSize) != m->expandedSize) {
-      AdvDebugReport("%s: member \"%s\" is cut short", m->containerPath.c_str(), m->name.c_str());
+      SYS_DebugPrint("%s: member \"%s\" is cut short", m->containerPath.c_str(), m->name.c_str());
       return false;
     }
     return true;
   }
   std::vector<uint8_t> packed(m->storedSize);
   if (src.Read(packed.data(), packed.size()) != packed.size()) {
-    AdvDebugReport("%s: member \"%s\" is cut short", m->containerPath.c_str(), m->name.c_str());
+    SYS_DebugPrint("%s: member \"%s\" is cut short", m->containerPath.c_str(), m->name.c_str());
     return false;
   }
   size_t got = 0;
@@ -210,7 +210,7 @@ bool PacArchive::ReadMember(std::string_view name, uint8_t* out, size_t outSize)
     return false;
   }
   if (got != m->expandedSize) {
-    AdvDebugReport("%s: member \"%s\" is damaged (%zu of %u bytes)", m->containerPath.c_str(), m->name.c_str(), got,
+    SYS_DebugPrint("%s: member \"%s\" is damaged (%zu of %u bytes)", m->containerPath.c_str(), m->name.c_str(), got,
                    m->expandedSize);
     return false;
   }

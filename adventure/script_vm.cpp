@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "adventure/adv_debug.h"
+#include "engine/services.h"
 #include "adventure/file_stream.h"
 #include "adventure/pac_archive.h"
+#include "platform/debug.h"
 #include "platform/files.h"
 
 namespace {
@@ -35,7 +36,7 @@ ScriptVM::~ScriptVM() = default;
 int32_t ScriptVM::HandleCommand(int32_t) { return 0; }
 
 void ScriptVM::Trace(const char* text) {
-  if (trace_) AdvDebugReport("%s", text);
+  if (trace_) plat::DebugOutput(text);
 }
 
 void ScriptVM::Fault(const char* fmt, ...) {
@@ -45,10 +46,10 @@ void ScriptVM::Fault(const char* fmt, ...) {
   std::vsnprintf(buf, sizeof buf, fmt, ap);
   va_end(ap);
   if (current_) {
-    AdvDebugReport("script %s at %u: %s; the script ends", current_->name.c_str(), current_->pc, buf);
+    SYS_DebugPrint("script %s at %u: %s; the script ends", current_->name.c_str(), current_->pc, buf);
     current_->pc = static_cast<uint32_t>(current_->code.size());
   } else {
-    AdvDebugReport("script: %s", buf);
+    SYS_DebugPrint("script: %s", buf);
   }
   faulted_ = true;
 }
@@ -56,28 +57,28 @@ void ScriptVM::Fault(const char* fmt, ...) {
 bool ScriptVM::LoadFrame(FileStream& s, std::unique_ptr<ScriptFrame>& out) {
   uint8_t h[16];
   if (s.Read(h, sizeof h) != sizeof h) {
-    AdvDebugReport("script %s: header cut off", name_.c_str());
+    SYS_DebugPrint("script %s: header cut off", name_.c_str());
     return false;
   }
   auto f = std::make_unique<ScriptFrame>();
   for (int i = 0; i < 4; ++i) f->header[i] = LoadU32(h + 4 * i);
   const uint32_t n = f->header[1], l = f->header[2], size = f->header[3];
   if (n > kMaxLocals || l > kMaxLabels || size > kMaxCodeSize || uint64_t{l} * 4 + size > s.Remaining()) {
-    AdvDebugReport("script %s: header (%u locals, %u labels, %u code bytes) does not fit its %llu bytes",
+    SYS_DebugPrint("script %s: header (%u locals, %u labels, %u code bytes) does not fit its %llu bytes",
                    name_.c_str(), n, l, size, static_cast<unsigned long long>(s.Remaining() + 16));
     return false;
   }
   std::vector<uint8_t> table(size_t{l} * 4);
   f->code.resize(size);
   if (s.Read(table.data(), table.size()) != table.size() || s.Read(f->code.data(), size) != size) {
-    AdvDebugReport("script %s: cut off", name_.c_str());
+    SYS_DebugPrint("script %s: cut off", name_.c_str());
     return false;
   }
   f->labels.resize(l);
   for (uint32_t i = 0; i < l; ++i) {
     f->labels[i] = LoadU32(table.data() + 4 * i);
     if (f->labels[i] != kUndefinedLabel && f->labels[i] > size) {
-      AdvDebugReport("script %s: label %u at %u lies outside its %u code bytes", name_.c_str(), i, f->labels[i],
+      SYS_DebugPrint("script %s: label %u at %u lies outside its %u code bytes", name_.c_str(), i, f->labels[i],
                      size);
       return false;
     }
@@ -91,11 +92,11 @@ bool ScriptVM::LoadFrame(FileStream& s, std::unique_ptr<ScriptFrame>& out) {
 bool ScriptVM::OpenByName(FileStream& stream, std::string_view name) {
   name_.assign(name.substr(0, kScriptNameSize - 1));
   if (archive_ == nullptr && !plat::fs::IsSafeDataName(name_)) {
-    AdvDebugReport("script %s: not a name below the game folder", name_.c_str());
+    SYS_DebugPrint("script %s: not a name below the game folder", name_.c_str());
     return false;
   }
   bool ok = archive_ != nullptr ? stream.OpenMember(archive_, name_) : stream.OpenFile(name_, false);
-  if (!ok) AdvDebugReport("script %s cannot be opened", name_.c_str());
+  if (!ok) SYS_DebugPrint("script %s cannot be opened", name_.c_str());
   return ok;
 }
 
@@ -123,7 +124,7 @@ bool ScriptVM::CallScript(std::string_view name) {
 
 bool ScriptVM::LoadStream(FileStream& stream) {
   if (saved_.size() >= kMaxSavedFrames) {
-    AdvDebugReport("script %s: more than %zu scripts called within each other", name_.c_str(), kMaxSavedFrames);
+    SYS_DebugPrint("script %s: more than %zu scripts called within each other", name_.c_str(), kMaxSavedFrames);
     return false;
   }
   std::unique_ptr<ScriptFrame> f;
@@ -136,7 +137,7 @@ bool ScriptVM::LoadStream(FileStream& stream) {
 bool ScriptVM::JumpToLabel(int32_t label) {
   ScriptFrame* f = current_.get();
   if (f == nullptr) {
-    AdvDebugReport("script: jump to label %d with no script loaded", label);
+    SYS_DebugPrint("script: jump to label %d with no script loaded", label);
     return false;
   }
   if (label < 0 || static_cast<uint32_t>(label) >= f->labels.size() ||
@@ -467,7 +468,7 @@ int ScriptVM::Run() { return RunLimited(UINT64_MAX); }
 
 int ScriptVM::RunLimited(uint64_t maxSteps) {
   if (!current_) {
-    AdvDebugReport("script: run with no script loaded");
+    SYS_DebugPrint("script: run with no script loaded");
     return 0;
   }
   if (current_->status == -1) return 0;
