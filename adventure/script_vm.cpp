@@ -157,17 +157,22 @@ void ScriptVM::Push(uint32_t type, int32_t value) {
     Fault("value stack overflow");
     return;
   }
-  st.push_back(ScriptStackCell{type, value, {}});
+  st.push_back(ScriptStackSlot{type, value});
 }
 
 ScriptStackCell ScriptVM::PopCell() {
-  auto& st = current_->valueStack;
-  if (st.empty()) {
+  ScriptFrame& f = *current_;
+  if (f.valueStack.empty()) {
     Trace("Stack Error\n");
     return ScriptStackCell{};
   }
-  ScriptStackCell c = std::move(st.back());
-  st.pop_back();
+  ScriptStackSlot slot = f.valueStack.back();
+  f.valueStack.pop_back();
+  ScriptStackCell c{slot.type, slot.value, {}};
+  if (slot.type == kCellString) {
+    c.text = std::move(f.valueTexts.back());
+    f.valueTexts.pop_back();
+  }
   return c;
 }
 
@@ -183,20 +188,20 @@ int32_t* ScriptVM::Variable(uint32_t type, int32_t index) {
   return nullptr;
 }
 
-int32_t ScriptVM::CellValue(const ScriptStackCell& c) {
-  switch (c.type) {
+int32_t ScriptVM::ValueOf(uint32_t type, int32_t value) {
+  switch (type) {
     case kCellInteger:
-      return c.value;
+      return value;
     case kCellLocal: {
-      int32_t* v = Variable(kCellLocal, c.value);
+      int32_t* v = Variable(kCellLocal, value);
       return v != nullptr ? *v : 0;
     }
     case kCellGlobal: {
-      if (c.value == -1) {
+      if (value == -1) {
         Trace("Not Value(REG)\n");
         return -1;
       }
-      int32_t* v = Variable(kCellGlobal, c.value);
+      int32_t* v = Variable(kCellGlobal, value);
       return v != nullptr ? *v : 0;
     }
     default:
@@ -205,17 +210,31 @@ int32_t ScriptVM::CellValue(const ScriptStackCell& c) {
   }
 }
 
+// Pops a cell without its text.
+ScriptStackSlot ScriptVM::PopSlot() {
+  ScriptFrame& f = *current_;
+  if (f.valueStack.empty()) {
+    Trace("Stack Error\n");
+    return ScriptStackSlot{kCellInteger, 0};
+  }
+  const ScriptStackSlot slot = f.valueStack.back();
+  f.valueStack.pop_back();
+  if (slot.type == kCellString) f.valueTexts.pop_back();
+  return slot;
+}
+
 // Pops a cell and takes its value without copying its text.
 int32_t ScriptVM::PopValue() {
-  auto& st = current_->valueStack;
-  if (st.empty()) {
+  ScriptFrame& f = *current_;
+  if (f.valueStack.empty()) {
     Trace("Stack Error\n");
     return 0;
   }
-  const ScriptStackCell& c = st.back();
-  int32_t v = c.type == kCellInteger ? c.value : CellValue(c);
-  st.pop_back();
-  return v;
+  const ScriptStackSlot slot = f.valueStack.back();
+  f.valueStack.pop_back();
+  if (slot.type == kCellInteger) return slot.value;
+  if (slot.type == kCellString) f.valueTexts.pop_back();
+  return ValueOf(slot.type, slot.value);
 }
 
 bool ScriptVM::JumpTarget(uint32_t target) {
@@ -280,7 +299,7 @@ int ScriptVM::Step() {
         break;
       }
       f->callStack.push_back(f->pc);
-      ScriptStackCell c = PopCell();
+      ScriptStackSlot c = PopSlot();
       if (c.type != kCellInteger && c.type != kCellLocal && c.type != kCellGlobal) Trace("Not Value\n");
       if (c.value < 0 || static_cast<size_t>(c.value) >= f->labels.size()) {
         Fault("call of label %d of %zu", c.value, f->labels.size());
@@ -307,6 +326,7 @@ int ScriptVM::Step() {
       break;
     case 8:
       f->valueStack.clear();
+      f->valueTexts.clear();
       break;
     case 9: {
       if (size - f->pc < kInstructionSize) {
@@ -338,10 +358,9 @@ int ScriptVM::Step() {
         Fault("value stack overflow");
         break;
       }
-      ScriptStackCell c{kCellString, static_cast<int32_t>(operand),
-                        std::string(reinterpret_cast<const char*>(f->code.data() + f->pc), operand)};
+      f->valueTexts.emplace_back(reinterpret_cast<const char*>(f->code.data() + f->pc), operand);
+      f->valueStack.push_back(ScriptStackSlot{kCellString, static_cast<int32_t>(operand)});
       f->pc += operand;
-      f->valueStack.push_back(std::move(c));
       break;
     }
     case 12:
@@ -354,9 +373,9 @@ int ScriptVM::Step() {
       break;
     }
     case 15: {
-      ScriptStackCell v = PopCell();
-      ScriptStackCell t = PopCell();
-      int32_t value = CellValue(v);
+      ScriptStackSlot v = PopSlot();
+      ScriptStackSlot t = PopSlot();
+      int32_t value = ValueOf(v.type, v.value);
       if (faulted_) break;
       if (t.type == kCellLocal || t.type == kCellGlobal) {
         if (int32_t* var = Variable(t.type, t.value)) *var = value;
@@ -370,7 +389,7 @@ int ScriptVM::Step() {
     }
     case 23:
     case 24: {
-      ScriptStackCell c = PopCell();
+      ScriptStackSlot c = PopSlot();
       if (c.type == kCellLocal || c.type == kCellGlobal) {
         if (int32_t* var = Variable(c.type, c.value))
           *var = Wrap(static_cast<uint32_t>(*var) + (op == 23 ? 1u : 0xFFFFFFFFu));

@@ -43,11 +43,17 @@ static_assert(offsetof(ScriptCell, text) == 8);
 // every script, not saved with the game).
 int32_t* ScriptGlobals();
 
-// A value on the stack.
+// A value popped from the stack.
 struct ScriptStackCell {
   uint32_t type = kCellInteger;
   int32_t value = 0;
   std::string text;  // type 11
+};
+
+// A value on the stack; the texts of string cells are kept beside it.
+struct ScriptStackSlot {
+  uint32_t type;
+  int32_t value;
 };
 
 // One loaded script with its execution state.
@@ -61,7 +67,8 @@ struct ScriptFrame {
   std::vector<uint8_t> code;
   std::vector<uint32_t> labels;
   std::vector<uint32_t> callStack;
-  std::vector<ScriptStackCell> valueStack;
+  std::vector<ScriptStackSlot> valueStack;
+  std::vector<std::string> valueTexts;  // one per string cell of the stack, in stack order
 };
 
 class ScriptVM {
@@ -103,7 +110,7 @@ class ScriptVM {
   int Step();
 
   ScriptStackCell PopCell();
-  int32_t CellValue(const ScriptStackCell& cell);
+  int32_t CellValue(const ScriptStackCell& cell) { return ValueOf(cell.type, cell.value); }
 
   ScriptCell* Args() { return args_.get(); }
   const ScriptCell& Arg(int i) const { return args_[static_cast<size_t>(i)]; }
@@ -122,6 +129,8 @@ class ScriptVM {
   void Trace(const char* text);
   void Push(uint32_t type, int32_t value);
   int32_t PopValue();
+  ScriptStackSlot PopSlot();
+  int32_t ValueOf(uint32_t type, int32_t value);
   int32_t* Variable(uint32_t type, int32_t index);
   bool JumpTarget(uint32_t target);
   int HostCommand(int opcode, uint32_t argCount);

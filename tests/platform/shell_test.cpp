@@ -57,3 +57,20 @@ TEST(ShellVolumes, HeadlessSeesOnlyTheSettableList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShellVolumes, RealLookupReadsTheEnvironmentAfterTheSettableList) {
+  plat::UseHeadless(false);
+  ::setenv("VELTRANE_DISCS", "EnvDisc=/from/env;VTULX=/env/vtulx", 1);
+  plat::shell::SetDiscFolders({{"VTULX", "/set"}});
+  EXPECT_EQ(plat::shell::FindVolumeByLabel("envdisc").value_or(""), "/from/env/");
+  EXPECT_EQ(plat::shell::FindVolumeByLabel("vtulx").value_or(""), "/set/");
+  auto all = plat::shell::ListVolumes();  // and whatever optical media this machine has mounted
+  ASSERT_GE(all.size(), 3u);
+  plat::shell::SetDiscFolders({});
+  ::unsetenv("VELTRANE_DISCS");
+  plat::UseHeadless(true);
+}
+
+}  // namespace
