@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "battle/services.h"
+#include "engine/input.h"
 #include "engine/shell.h"
 #include "engine/task.h"
 #include "engine/text_cp932.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/input.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "screens/services.h"
@@ -278,6 +281,68 @@ TEST_F(ShellTest, F4SwitchesModesUnlessRefused) {
   EXPECT_TRUE(win::IsFullscreen());
   // Leaving the window saved its rectangle.
   EXPECT_EQ(ReadValue("WndRect").size(), 16u);
+}
+
+// A placed mech of a side with its bars left.
+TASK* PlaceMech(int id, int side, int16_t bars) {
+  TASK* t = TASK_Make(TT_MEKA, TASK_GROUP_BATTLE, 360);
+  TASK_Battle_Make(t);
+  reinterpret_cast<uint8_t*>(t->battle)[3] = static_cast<uint8_t>(side);  // the side is byte 3
+  *MEKA_BarsLeftOf(t) = bars;
+  *MEKA_HealthOf(t) = 500;
+  MekaSlot[id] = t;
+  return t;
+}
+
+TEST_F(ShellTest, HotKeysLowerBarsWithTheirLockOut) {
+  Start(false);
+  plat::input::headless::Reset();
+  TASK* player = PlaceMech(0, 0, 2);
+  TASK* ally = PlaceMech(1, 0, 1);
+  TASK* enemy = PlaceMech(2, 1, 0);
+  auto press = [](int key) {
+    plat::input::headless::ClearKeys();
+    plat::input::headless::SetKey(key, true);
+    INP_ReadKeyboard();
+  };
+  auto bars = [](TASK* t) { return *MEKA_BarsLeftOf(t); };
+
+  press(0x3F);  // F5: the player's mech loses a bar, then 5 frames of lock-out
+  SYS_HotKeys();
+  EXPECT_EQ(bars(player), 1);
+  for (int i = 0; i < 4; ++i) SYS_HotKeys();
+  EXPECT_EQ(bars(player), 1);
+  SYS_HotKeys();
+  EXPECT_EQ(bars(player), 0);
+  for (int i = 0; i < 4; ++i) SYS_HotKeys();
+  SYS_HotKeys();
+  EXPECT_EQ(bars(player), -1);
+  for (int i = 0; i < 4; ++i) SYS_HotKeys();
+  SYS_HotKeys();
+  EXPECT_EQ(bars(player), -1);  // not below -1
+  press(0);  // released; the lock-out runs out
+  for (int i = 0; i < 5; ++i) SYS_HotKeys();
+
+  // F6 and F7 only in debug mode.
+  press(0x40);
+  SYS_HotKeys();
+  EXPECT_EQ(bars(ally), 1);
+  DebugMode = 1;
+  SYS_HotKeys();
+  EXPECT_EQ(bars(ally), 0);  // every mech of side 0
+  EXPECT_EQ(bars(player), -2);
+  EXPECT_EQ(bars(enemy), 0);
+  press(0x41);
+  SYS_HotKeys();
+  SYS_HotKeys();
+  EXPECT_EQ(*MEKA_HealthOf(enemy), 500);  // 3 frames of lock-out
+  SYS_HotKeys();
+  EXPECT_EQ(bars(enemy), 0);  // fell below 0: bars and health to 0
+  EXPECT_EQ(*MEKA_HealthOf(enemy), 0);
+  EXPECT_EQ(*MEKA_HealthOf(player), 500);
+  EXPECT_EQ(bars(ally), 0);
+  MEKA_ClearSlots();
+  plat::input::headless::Reset();
 }
 
 TEST_F(ShellTest, InactiveWindowPausesFrames) {
