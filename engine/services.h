@@ -16,3 +16,4 @@
 #include "engine/display.h"      // display device, render target, pixel format, surfaces
 #include "engine/image.h"        // ".grp" and ".bmp" images, surface backups
 #include "engine/pack.h"         // the packed stream
+#include "engine/sprite.h"        // bitmap table, sprite sets and objects, sprite drawing
