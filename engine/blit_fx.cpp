@@ -210,7 +210,6 @@ struct OpCopy {
 // The stipple: its row pattern byte and column counter change along the
 // walk, so it has a row function of its own.
 struct OpMesh {
-  static constexpr bool kReads = true;
   const uint8_t* pattern;
 };
 
