@@ -37,6 +37,7 @@ std::deque<Message> g_queue;
 WndProc g_proc = nullptr;
 bool g_created = false;     // CreateMainWindow succeeded and no Destroy yet
 bool g_destroying = false;  // inside DestroyMainWindow
+bool g_imeEnabled = true;
 int g_pictureW = 640, g_pictureH = 480;
 std::vector<EventHook> g_hooks;
 Headless g_hl;
@@ -218,6 +219,13 @@ void SetTopmost(bool on) {
   g_hl.topmost = on;
 }
 
+void SetImeEnabled(bool on) {
+  g_imeEnabled = on;
+  if (Real()) sdl::SetImeEnabled(on);
+}
+
+bool ImeEnabled() { return g_imeEnabled; }
+
 void ShowAndActivate() {
   if (Real()) return sdl::ShowAndActivate();
   g_hl.minimized = false;
@@ -307,6 +315,7 @@ void Reset() {
   g_proc = nullptr;
   g_created = false;
   g_destroying = false;
+  g_imeEnabled = true;
   g_pictureW = 640;
   g_pictureH = 480;
 }

@@ -76,6 +76,10 @@ void SetFullscreen(bool on);
 bool IsFullscreen();
 void SetTopmost(bool on);
 void ShowAndActivate();
+// The input method (on by default). Off, typed keys still give their
+// characters (as Windows does with the IME switched off), but no composition.
+void SetImeEnabled(bool on);
+bool ImeEnabled();
 
 // Desktop metrics (the classic system metrics).
 int ScreenWidth();

@@ -37,6 +37,7 @@ void SetFullscreen(bool on);
 bool IsFullscreen();
 void SetTopmost(bool on);
 void ShowAndActivate();
+void SetImeEnabled(bool on);
 int ScreenWidth();
 int ScreenHeight();
 // Decoration sizes of a framed window (measured when the system tells them).

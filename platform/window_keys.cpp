@@ -81,6 +81,17 @@ int VirtualKeyFromSdl(int sdlKeycode, int sdlScancode) {
   }
 }
 
+int CharFromSdlKey(int sdlKeycode, int sdlMod) {
+  if (sdlKeycode < 0x20 || sdlKeycode > 0x7E) return 0;
+  if ((sdlMod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return 0;
+  const bool shift = (sdlMod & KMOD_SHIFT) != 0;
+  if (sdlKeycode >= 'a' && sdlKeycode <= 'z') {
+    const bool caps = (sdlMod & KMOD_CAPS) != 0;
+    return shift != caps ? sdlKeycode - 'a' + 'A' : sdlKeycode;
+  }
+  return shift ? 0 : sdlKeycode;
+}
+
 int CharFromVirtualKey(int virtualKey) {
   switch (virtualKey) {
     case 0x08:

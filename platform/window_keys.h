@@ -13,4 +13,10 @@ int VirtualKeyFromSdl(int sdlKeycode, int sdlScancode);
 // (Enter, Backspace, Tab, Escape); 0 for other keys.
 int CharFromVirtualKey(int virtualKey);
 
+// The character a key types without the input method: printable ASCII from
+// the keycode, letters in upper case with Shift or Caps Lock (one of them),
+// nothing for other keys with Shift or Ctrl held (their shifted symbols
+// follow the layout). 0 when the key types nothing.
+int CharFromSdlKey(int sdlKeycode, int sdlMod);
+
 }  // namespace plat::win::keys

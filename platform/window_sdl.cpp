@@ -23,6 +23,7 @@ SDL_Texture* g_texture = nullptr;
 int g_texW = 0, g_texH = 0;
 bool g_tex565 = true;
 bool g_ownVideo = false;
+bool g_textInput = true;  // SDL text input (and with it the input method) on
 std::atomic<uint32_t> g_wakeEvent{0};
 
 uint32_t WakeEventType() {
@@ -85,7 +86,9 @@ void Translate(const SDL_Event& e) {
         break;
       }
       Post(Msg::KeyDown, static_cast<uintptr_t>(vk), e.key.repeat ? 0x40000001 : 1);
-      if (int c = keys::CharFromVirtualKey(vk); c != 0) Post(Msg::Char, static_cast<uintptr_t>(c), 1);
+      int c = keys::CharFromVirtualKey(vk);
+      if (c == 0 && !g_textInput) c = keys::CharFromSdlKey(k.sym, k.mod);
+      if (c != 0) Post(Msg::Char, static_cast<uintptr_t>(c), 1);
       break;
     }
     case SDL_TEXTINPUT: {
@@ -134,8 +137,20 @@ bool Create(const std::string& titleUtf8) {
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_renderer);
   SDL_RenderPresent(g_renderer);
-  SDL_StartTextInput();
+  if (g_textInput)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
   return true;
+}
+
+void SetImeEnabled(bool on) {
+  g_textInput = on;
+  if (g_window == nullptr) return;
+  if (on)
+    SDL_StartTextInput();
+  else
+    SDL_StopTextInput();
 }
 
 void Destroy() {

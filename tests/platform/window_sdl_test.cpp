@@ -115,6 +115,23 @@ TEST_F(SdlWindowTest, WindowEventsBecomeMessages) {
   }
   EXPECT_EQ(hooked, 1);
 
+  // With the input method off, the keys themselves type their characters; with
+  // it on, characters come only from text input.
+  k.key.keysym.sym = SDLK_t;
+  k.key.keysym.scancode = SDL_SCANCODE_T;
+  SDL_PushEvent(&k);
+  auto typed = Only(Drain(), {win::Msg::KeyDown, win::Msg::Char});
+  win::SetImeEnabled(false);
+  EXPECT_FALSE(win::ImeEnabled());
+  SDL_PushEvent(&k);
+  for (const auto& m : Only(Drain(), {win::Msg::KeyDown, win::Msg::Char})) typed.push_back(m);
+  ASSERT_EQ(typed.size(), 3u);
+  EXPECT_EQ(typed[0].msg, win::Msg::KeyDown);
+  EXPECT_EQ(typed[1].msg, win::Msg::KeyDown);
+  EXPECT_EQ(typed[2].msg, win::Msg::Char);
+  EXPECT_EQ(typed[2].wParam, static_cast<uintptr_t>('t'));
+  win::SetImeEnabled(true);
+
   // A message posted by another thread reaches the waiting loop.
   std::thread poster([] { win::PostMessage({win::Msg::Command, 7, 0}); });
   poster.join();

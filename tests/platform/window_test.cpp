@@ -227,6 +227,16 @@ TEST(WindowKeys, VirtualKeyTable) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(win::keys::VirtualKeyFromSdl(c.keycode, c.scancode), c.vk) << "scancode " << c.scancode;
+  struct CharCase {
+    int keycode, mod, ch;
+  };
+  const CharCase chars[] = {
+      {SDLK_t, KMOD_NONE, 't'},      {SDLK_t, KMOD_LSHIFT, 'T'},     {SDLK_t, KMOD_CAPS, 'T'},
+      {SDLK_t, KMOD_CAPS | KMOD_RSHIFT, 't'}, {SDLK_t, KMOD_LCTRL, 0}, {SDLK_1, KMOD_NONE, '1'},
+      {SDLK_1, KMOD_LSHIFT, 0},      {SDLK_SPACE, KMOD_NONE, ' '},   {SDLK_F1, KMOD_NONE, 0},
+      {SDLK_RETURN, KMOD_NONE, 0},
+  };
+  for (const CharCase& c : chars) EXPECT_EQ(win::keys::CharFromSdlKey(c.keycode, c.mod), c.ch) << c.keycode;
   EXPECT_EQ(win::keys::CharFromVirtualKey(0x0D), 0x0D);
   EXPECT_EQ(win::keys::CharFromVirtualKey('A'), 0);
 }
