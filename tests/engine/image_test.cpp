@@ -15,7 +15,7 @@
 namespace {
 
 namespace hd = plat::dd::headless;
-using fixtures::BmpSpec;
+using fixtures::BmpLayout;
 
 class Images : public ::testing::Test {
  protected:
@@ -80,11 +80,11 @@ TEST_F(Images, ZeroRuleOfEverySource) {
     std::copy(pal8.begin(), pal8.end(), body.begin() + 1);
     return fixtures::MakeGrp('1', 8, 1, 1, body);
   };
-  BmpSpec b8{1, 1, 8, 0, {}, 0, {}};
+  BmpLayout b8{1, 1, 8, 0, {}, 0, {}};
   b8.palette.assign(256, {0, 0, 0});
   b8.palette[7] = {255, 0, 0};
   auto bmp8 = [&](uint8_t idx) {
-    BmpSpec s = b8;
+    BmpLayout s = b8;
     s.pixels = {idx};
     return fixtures::MakeBmp(s);
   };
@@ -201,8 +201,8 @@ TEST_F(Images, GrpLoaderRefusesBadFiles) {
 
 TEST_F(Images, BmpLoaderRefusesBadFiles) {
   Init(true);
-  BmpSpec spec{3, 2, 8, 0, {{10, 20, 30}, {40, 50, 60}}, 2, {0, 1, 0, 1, 1, 1}};
-  const std::vector<uint8_t> good = fixtures::MakeBmp(spec);
+  BmpLayout layout{3, 2, 8, 0, {{10, 20, 30}, {40, 50, 60}}, 2, {0, 1, 0, 1, 1, 1}};
+  const std::vector<uint8_t> good = fixtures::MakeBmp(layout);
   ASSERT_EQ(good.size(), 14u + 40 + 8 + 8);
   Write("good.bmp", good);
   ASSERT_EQ(Load("good.bmp").size(), 6u);
@@ -243,8 +243,8 @@ TEST_F(Images, BmpLoaderRefusesBadFiles) {
   EXPECT_EQ(DD_GetSurfaceCount(), 0);
 
   // A table of two entries: an index past it shows black (1), never memory.
-  spec.pixels = {0, 1, 200, 255, 1, 0};
-  Write("ok.bmp", fixtures::MakeBmp(spec));
+  layout.pixels = {0, 1, 200, 255, 1, 0};
+  Write("ok.bmp", fixtures::MakeBmp(layout));
   const uint16_t c0 = 0x0800 | 0x00a0 | 0x03, c1 = 0x2800 | 0x0180 | 0x07;
   EXPECT_EQ(Load("ok.bmp"), (std::vector<uint16_t>{c0, c1, 1, 0, c1, c0}));
 }
@@ -263,9 +263,9 @@ TEST_F(Images, BmpPixelsAreReadFromTheirOffset) {
 
 TEST_F(Images, SzddCompressedBmpReadsAsItsContent) {
   Init(true);
-  BmpSpec spec{9, 7, 24, 0, {}, 0, {}};
-  for (int i = 0; i < 9 * 7 * 3; ++i) spec.pixels.push_back(static_cast<uint8_t>(i % 5 == 0 ? 0x20 : (i / 6) % 4 * 60));
-  const std::vector<uint8_t> plain = fixtures::MakeBmp(spec);
+  BmpLayout layout{9, 7, 24, 0, {}, 0, {}};
+  for (int i = 0; i < 9 * 7 * 3; ++i) layout.pixels.push_back(static_cast<uint8_t>(i % 5 == 0 ? 0x20 : (i / 6) % 4 * 60));
+  const std::vector<uint8_t> plain = fixtures::MakeBmp(layout);
   const std::vector<uint8_t> packed = fixtures::SzddCompress(plain);
   ASSERT_LT(packed.size(), plain.size());
   Write("plain.bmp", plain);

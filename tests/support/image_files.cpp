@@ -32,7 +32,7 @@ std::vector<uint8_t> MakeGrp(char version, uint16_t depth, int32_t width, int32_
   return f;
 }
 
-std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+std::vector<uint8_t> MakeBmp(const BmpLayout& s) {
   const size_t entries = std::max<size_t>(s.palette.size(), s.clrUsed);
   const size_t table = s.compression == 3 ? 12 : entries * 4;
   const size_t stride = (static_cast<size_t>(s.bitCount) * s.width + 31) / 32 * 4;

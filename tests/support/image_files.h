@@ -13,7 +13,7 @@ std::vector<uint8_t> MakeGrp(char version, uint16_t depth, int32_t width, int32_
 // Offset of the ".grp" body in the file.
 constexpr size_t kGrpBodyOffset = 13;
 
-struct BmpSpec {
+struct BmpLayout {
   int32_t width = 0, height = 0;  // height > 0: stored bottom-up
   uint16_t bitCount = 24;
   uint32_t compression = 0;
@@ -25,7 +25,7 @@ struct BmpSpec {
 };
 // A ".bmp" file: 14-byte file header, 40-byte info header, colour table
 // (palette.size() entries, or clrUsed when larger), bits padded to 4 bytes.
-std::vector<uint8_t> MakeBmp(const BmpSpec& spec);
+std::vector<uint8_t> MakeBmp(const BmpLayout& layout);
 
 // Offsets of fields in a ".bmp" written by MakeBmp.
 constexpr size_t kBmpSize = 2, kBmpOffBits = 10, kBmpInfo = 14;
