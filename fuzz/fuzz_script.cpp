@@ -18,9 +18,9 @@ namespace {
 class FuzzVM : public ScriptVM {
  public:
   int32_t HandleCommand(int32_t command) override {
-    int32_t sum = command;
-    for (int i = 0; i < 4; ++i) sum += Arg(i).value + Arg(i).text[0];
-    return sum;
+    uint32_t sum = static_cast<uint32_t>(command);
+    for (int i = 0; i < 4; ++i) sum += static_cast<uint32_t>(Arg(i).value) + static_cast<unsigned char>(Arg(i).text[0]);
+    return static_cast<int32_t>(sum);
   }
 };
 
