@@ -222,8 +222,8 @@ bool FileStream::Seek(int64_t offset, int origin) {
                      : origin == 2 ? static_cast<int64_t>(winEnd_)
                                    : static_cast<int64_t>(pos_);
       int64_t target = from + offset;
-      if (target < 0) target = 0;  // the system refuses positions before the file
-      if (file_.Seek(target, plat::fs::File::Begin) < 0) return true;
+      // A position before the file is refused and the stream stays where it was.
+      if (target < 0 || file_.Seek(target, plat::fs::File::Begin) < 0) return true;
       pos_ = static_cast<uint64_t>(target);
       return true;
     }

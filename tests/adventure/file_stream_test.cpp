@@ -153,6 +153,8 @@ TEST_F(FileStreamTest, WrittenFileGrowsAndCopies) {
   ASSERT_TRUE(in.OpenFile("save\\out.DAT", false));
   EXPECT_EQ(in.Size(), 100u);
   EXPECT_EQ(in.ReadU32(), 1u);
+  in.Seek(-10, 0);  // before the file: refused, the position stays
+  EXPECT_EQ(in.Tell(), 4u);
   ASSERT_TRUE(copy.OpenFile("Copy.dat", true));
   EXPECT_EQ(copy.CopyFrom(in, 1000), 96u);
   copy.Close();
