@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/bitmap_table.h"
 #include "engine/shell.h"
+#include "engine/sprite_object.h"
 #include "engine/text_cp932.h"
 #include "engine/utility.h"
 #include "platform/window.h"
@@ -176,8 +178,9 @@ void TASK_Release(TASK* t) {
     e = nullptr;
   }
   if (t->disp) {
-    // The sprite engine releases the bitmap (when >= 0) and frees the two sprite
-    // objects (when >= 0) here.
+    SPR_ReleaseBitmap(&t->disp->bitmap);
+    SPR_FreeObject(&t->disp->sprite);
+    SPR_FreeObject(&t->disp->sprite2);
     std::free(t->disp);
     t->disp = nullptr;
   }
