@@ -15,6 +15,7 @@
 #include "engine/skill_block.h"
 #include "engine/sound.h"
 #include "engine/sound_effect.h"
+#include "engine/sprite.h"
 #include "engine/task.h"
 #include "engine/text_cp932.h"
 #include "engine/utility.h"
@@ -277,7 +278,7 @@ int SYS_SetDisplayMode(int32_t width, int32_t height, int32_t depth, int32_t ful
     g_shell.displayReady = true;
   } else {
     if (!g_shell.fullScreen && !win::IsMinimized()) SaveWndRect();
-    // SPR_SaveAllBitmaps() here.
+    SPR_SaveAllBitmaps();
     const int recreated = DD_Recreate(width, height, depth, fullScreen);
     if (!recreated) {
       win::MessageBox(kTextDisplayInitFailed, "", win::mb::TaskModal);
@@ -285,7 +286,7 @@ int SYS_SetDisplayMode(int32_t width, int32_t height, int32_t depth, int32_t ful
       win::DestroyMainWindow();
       return 0;
     }
-    // SPR_RestoreAllBitmaps() here.
+    SPR_RestoreAllBitmaps();
   }
   g_shell.width = width;
   g_shell.height = height;
@@ -332,7 +333,7 @@ intptr_t SYS_WndProc(win::Msg msg, uintptr_t wParam, intptr_t /*lParam*/) {
           win::DestroyMainWindow();
           return 0;
         }
-        // SPR_RestoreAllBitmaps() here.
+        SPR_RestoreAllBitmaps();
         win::SetTopmost(false);
         PlaceFullScreen();
       }
@@ -344,7 +345,7 @@ intptr_t SYS_WndProc(win::Msg msg, uintptr_t wParam, intptr_t /*lParam*/) {
     case win::Msg::ActivateApp:
       if (wParam == 0 && g_shell.fullScreen) {
         Paused = 1;
-        // SPR_SaveAllBitmaps() here.
+        SPR_SaveAllBitmaps();
       }
       return 0;
     case win::Msg::Paint:
@@ -403,7 +404,7 @@ int SYS_Init() {
   INP_Init();  // without an input layer the program runs without devices
   MTH_SetShift(16);
   if (!TASK_InitPool()) return 0;  // its message has been shown
-  // SPR_Init() here.
+  SPR_Init();
   MakeBlankRenderTask();  // RP_Create() takes its place once the render passes are built.
   // CUR_Create(SYS_MakePath("Bmp\\Cursor\\Cursor.spr")) and CUR_SetShape(0) here.
   // DBG_Init() here.
@@ -427,10 +428,10 @@ void SYS_Shutdown() {
   BAT_End();
   EFT_Exit();
   // DBG_Shutdown() here.
-  // SPR_Shutdown() here.
+  SPR_Shutdown();
   // FNT_Reset() here.
   TASK_FreePool();
-  // SPR_ReleaseAllBitmaps() here.
+  SPR_ReleaseAllBitmaps();
   SYS_ShutdownSound();
   INP_Shutdown();
   DD_ReleaseAll();
@@ -534,7 +535,7 @@ void SYS_RunGameFrame() {
     MEKA_UpdateDistances();
   }
   TASK_RunAll();
-  // SPR_UpdateAnims(mechAnim, effectAnim) here.
+  SPR_UpdateAnims(mechAnim, effectAnim);
   SE_ReapChannels();
   SYS_HotKeys();
   // DBG_HotKeys() here.
