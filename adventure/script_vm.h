@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "adventure/services.h"
+#include "adventure/script_cell.h"
 
 class FileStream;
 class PacArchive;
@@ -37,7 +37,6 @@ constexpr size_t kScriptNameSize = 260;
 constexpr int kScriptArgCount = 64;
 constexpr int kScriptGlobalCount = 65;
 
-static_assert(offsetof(ScriptCell, text) == 8);
 
 // The program-wide table of global script variables (zero at start, shared by
 // every script, not saved with the game).

@@ -3,7 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "adventure/disc_locator.h"  // the game disc found by its volume label
+#include "adventure/file_stream.h"   // byte streams over files, memory and archive members; paths
+#include "adventure/pac_archive.h"   // archives with their LZSS and Huffman codecs
+#include "adventure/ptr_list.h"      // the pointer list of the adventure containers
 #include "adventure/screen_object.h"
+#include "adventure/script_cell.h"   // host-command argument cells
+#include "adventure/script_host.h"   // the script machine and its host
 
 // ---------------------------------------------------------------------------
 // Start-up, frame and shutdown
@@ -30,15 +36,7 @@ extern uint32_t AdvWaitMode;
 // Set by every AdvUpdateInput: 1 while messages are being skipped.
 extern uint32_t AdvSkipping;
 
-// One argument cell of a host command (the script machine's cell): an integer
-// {12, value} or a text {11, -1, text}.
-struct ScriptCell {
-  uint32_t type;  // 11 text, 12 integer (13, 14: variable references on the stack)
-  int32_t value;
-  char text[4096];
-};
-static_assert(sizeof(ScriptCell) == 4104);
-using ScriptArgCell = ScriptCell;
+using ScriptArgCell = ScriptCell;  // one argument cell of a host command
 
 // The host dispatcher: battle commands 132..208 and 210 go to the director.
 int32_t AdvSysCall(int32_t command, ScriptArgCell* args);
