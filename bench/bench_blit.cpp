@@ -7,12 +7,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/blit.h"
+#include "engine/display.h"
+#include "platform/backend.h"
 #include "platform/random.h"
 
 namespace {
@@ -65,6 +66,38 @@ Buffers& BuffersFor(const Size& size, Scale scale) {
   b.dst.resize(static_cast<size_t>(b.dw) * b.dh);
   for (auto& p : b.dst) p = static_cast<uint16_t>(rng.Next() * 2);
   return all.emplace(key, std::move(b)).first->second;
+}
+
+// The same pixels on display surfaces (headless device) for the members
+// that take surfaces.
+struct SurfacePair {
+  DDSurface* src = nullptr;
+  DDSurface* dst = nullptr;
+};
+SurfacePair& SurfacesFor(const Size& size, Scale scale) {
+  static bool device = [] {
+    plat::UseHeadless(true);
+    int32_t fs = 0;
+    return DD_Init(640, 480, 16, fs) == 1;
+  }();
+  static std::map<std::string, SurfacePair> all;
+  const std::string key = std::string(size.name) + ScaleName(scale);
+  auto it = all.find(key);
+  if (it != all.end() || !device) return all[key];
+  Buffers& b = BuffersFor(size, scale);
+  SurfacePair p{DD_CreateSurface(b.sw, b.sh, 1), DD_CreateSurface(b.dw, b.dh, 1)};
+  auto fill = [](DDSurface* s, const std::vector<uint16_t>& px, int w, int h) {
+    DDSurfaceDesc d;
+    if (!s || DD_Lock(s, &d) != 0) return;
+    for (int y = 0; y < h; ++y)
+      std::copy(px.begin() + static_cast<ptrdiff_t>(y) * w, px.begin() + static_cast<ptrdiff_t>(y + 1) * w,
+                d.pixels + static_cast<ptrdiff_t>(y) * (d.pitch / 2));
+    DD_Unlock(s);
+  };
+  fill(p.src, b.src, b.sw, b.sh);
+  fill(p.dst, b.dst, b.dw, b.dh);
+  if (p.src) DD_SetColorKey(p.src, 0);
+  return all.emplace(key, p).first->second;
 }
 
 // --- results ---------------------------------------------------------------
@@ -199,12 +232,19 @@ void RegisterPeers() {
 
 // --- members ---------------------------------------------------------------
 
+// A member as the game calls it: on display surfaces, through the DD_Blt*
+// functions (locking, clipping against the clip rectangle included).
+using PosCall = void (*)(DDSurface* d, DDSurface* s, uint32_t mode, int32_t keyed);
+using StrCall = void (*)(DDSurface* d, RECT* r, DDSurface* s, uint32_t mode, int32_t keyed);
+
 struct Member {
   const char* name;
   Family family;
-  std::function<blit::Effect()> effect;  // software effect members
-  int special = 0;                       // 1 multiply, 2 noise
-  bool alwaysKeyed = false;              // source 0 is skipped whatever the flag
+  PosCall pos;   // null: no positioned form
+  StrCall str;   // null: no scaled form of its own
+  bool alwaysKeyed = false;  // source 0 is skipped whatever the flag
+  bool honoursMirror = true;
+  bool honoursKey = true;
 };
 
 void RegisterMember(const Member& m, const std::string& variant, const Size& size, Scale scale, bool keyed,
@@ -215,70 +255,79 @@ void RegisterMember(const Member& m, const std::string& variant, const Size& siz
   R().rows.push_back({m.name, variant, size.name, PeerName("SDL", peerFamily, keyed, scale, size),
                       peerFamily == Family::Key ? std::string() : PeerName("pixman", peerFamily, false, scale, size)});
   benchmark::RegisterBenchmark(("Blit/" + name).c_str(), [=](benchmark::State& st) {
-    DD_BuildBlendTables();
     Buffers& b = BuffersFor(size, scale);
-    BlitView dv{b.dst.data(), b.dw, b.dw, b.dh, true}, sv{b.src.data(), b.sw, b.sw, b.sh, true};
-    const RECT clip{0, 0, b.dw, b.dh};
-    const blit::Effect e = m.effect ? m.effect() : blit::Effect{};
+    SurfacePair sp = SurfacesFor(size, scale);
+    if (!sp.src || !sp.dst) {
+      st.SkipWithError("no display surfaces");
+      return;
+    }
+    DD_SetClip(0, 0, b.dw, b.dh);
     Measure(st, name, int64_t{b.dw} * b.dh, [&] {
-      if (m.special == 1) {
-        if (scale == Scale::None) blit::Multiply(dv, 0, 0, sv, 0, 0, b.sw, b.sh, 20, keyed ? 0 : 0x10000, &clip, false);
-      } else if (m.special == 2) {
-        blit::Noise(dv, 0, 0, sv, nullptr, 100, keyed);
-      } else if (scale == Scale::None) {
-        blit::Draw(dv, 0, 0, sv, nullptr, mirror, keyed, &clip, e);
+      if (scale == Scale::None) {
+        m.pos(sp.dst, sp.src, mirror, keyed);
       } else {
         RECT r{0, 0, b.dw, b.dh};
-        blit::DrawStretch(dv, r, sv, nullptr, mirror, keyed, &clip, e);
+        m.str(sp.dst, &r, sp.src, mirror, keyed);
       }
     });
   })->MinTime(0.05);
 }
 
+#define POS(call) [](DDSurface* d, DDSurface* s, uint32_t mode, int32_t keyed) { (void)mode, (void)keyed; call; }
+#define STR(call) [](DDSurface* d, RECT* r, DDSurface* s, uint32_t mode, int32_t keyed) { (void)mode, (void)keyed; call; }
+#define PAIR(fn, fnStretch, ...)                                            \
+  POS(fn(d, 0, 0, s, nullptr, __VA_ARGS__ mode, keyed)), STR(fnStretch(d, r, s, nullptr, __VA_ARGS__ mode, keyed))
+
 const bool kRegistered = [] {
-  using blit::Kind;
   const Member members[] = {
-      {"Mesh 8", Family::Key, [] { return blit::Stipple(8); }},
-      {"Alpha 12", Family::Alpha, [] { return blit::Alpha(12); }},
-      {"AddLevel 20", Family::Add, [] { return blit::AddLevel(20); }},
-      {"Table 50", Family::Alpha, [] { return blit::Table(50); }},
-      {"Half", Family::Alpha, [] { return blit::Simple(Kind::Half); }},
-      {"Add", Family::Add, [] { return blit::Simple(Kind::Add); }},
-      {"AddHalf", Family::Add, [] { return blit::Simple(Kind::AddHalf); }},
-      {"AddQuarter", Family::Add, [] { return blit::Simple(Kind::AddQuarter); }},
-      {"Sub", Family::Add, [] { return blit::Simple(Kind::Sub); }},
-      {"SubHalf", Family::Add, [] { return blit::Simple(Kind::SubHalf); }},
-      {"SubQuarter", Family::Add, [] { return blit::Simple(Kind::SubQuarter); }},
-      {"Silhouette", Family::Key, [] { return blit::Simple(Kind::Colour, 0xffff); }, 0, true},
-      {"HalfColor", Family::Alpha, [] { return blit::Simple(Kind::HalfColour, 0x1234); }, 0, true},
-      {"Fade 20", Family::Alpha, [] { return blit::Fade(20); }},
-      {"Bright 20 (darken)", Family::Alpha, [] { return blit::Bright(20, false); }},
-      {"Bright 40 (lighten)", Family::Alpha, [] { return blit::Bright(40, false); }},
-      {"BrightRGB 10,31,50", Family::Alpha, [] { return blit::BrightRGB(10, 31, 50); }},
-      {"AlphaRGB 5,16,28", Family::Alpha, [] { return blit::AlphaRGB(5, 16, 28); }},
-      {"AddRGB 5,16,60", Family::Add, [] { return blit::AddRGB(5, 16, 60); }},
-      {"TableRGB 0,20,70", Family::Alpha, [] { return blit::TableRGB(0, 20, 70); }},
-      {"Multiply 20", Family::Alpha, nullptr, 1},
-      {"Noise 100", Family::Alpha, nullptr, 2},
+      {"DD_Blt / BltMirror / BltStretch", Family::Copy, POS(DD_BltMirror(d, 0, 0, s, nullptr, mode, keyed)),
+       STR(DD_BltStretch(d, r, s, nullptr, mode, keyed))},
+      {"Mesh 8", Family::Key, PAIR(DD_BltMesh, DD_BltStretchMesh, 8, )},
+      {"Alpha 12", Family::Alpha, PAIR(DD_BltAlpha, DD_BltStretchAlpha, 12, )},
+      {"AddLevel 20", Family::Add, PAIR(DD_BltAddLevel, DD_BltStretchAddLevel, 20, )},
+      {"Table 50", Family::Alpha, PAIR(DD_BltTable, DD_BltStretchTable, 50, )},
+      {"Half", Family::Alpha, PAIR(DD_BltHalf, DD_BltStretchHalf, )},
+      {"Add", Family::Add, PAIR(DD_BltAdd, DD_BltStretchAdd, )},
+      {"AddHalf", Family::Add, PAIR(DD_BltAddHalf, DD_BltStretchAddHalf, )},
+      {"AddQuarter", Family::Add, PAIR(DD_BltAddQuarter, DD_BltStretchAddQuarter, )},
+      {"Sub", Family::Add, PAIR(DD_BltSub, DD_BltStretchSub, )},
+      {"SubHalf", Family::Add, PAIR(DD_BltSubHalf, DD_BltStretchSubHalf, )},
+      {"SubQuarter", Family::Add, PAIR(DD_BltSubQuarter, DD_BltStretchSubQuarter, )},
+      {"Silhouette", Family::Key, POS(DD_BltSilhouette(d, 0, 0, s, nullptr, 0xffff, mode)),
+       STR(DD_BltStretchSilhouette(d, r, s, nullptr, 0xffff, mode)), true},
+      {"HalfColor", Family::Alpha, POS(DD_BltHalfColor(d, 0, 0, s, nullptr, 0x1234, mode)),
+       STR(DD_BltStretchHalfColor(d, r, s, nullptr, 0x1234, mode)), true},
+      {"Fade 20", Family::Alpha, PAIR(DD_BltFade, DD_BltStretchFade, 20, )},
+      {"Bright 20 (darken)", Family::Alpha, PAIR(DD_BltBright, DD_BltStretchBright, 20, )},
+      {"Bright 40 (lighten)", Family::Alpha, PAIR(DD_BltBright, DD_BltStretchBright, 40, )},
+      {"Darken 20", Family::Alpha, PAIR(DD_BltDarken, DD_BltStretchDarken, 20, )},
+      {"Lighten 9", Family::Alpha, PAIR(DD_BltLighten, DD_BltStretchLighten, 9, )},
+      {"BrightRGB 10,31,50", Family::Alpha, PAIR(DD_BltBrightRGB, DD_BltStretchBrightRGB, 10, 31, 50, )},
+      {"AlphaRGB 5,16,28", Family::Alpha, PAIR(DD_BltAlphaRGB, DD_BltStretchAlphaRGB, 5, 16, 28, )},
+      {"AddRGB 5,16,60", Family::Add, PAIR(DD_BltAddRGB, DD_BltStretchAddRGB, 5, 16, 60, )},
+      {"TableRGB 0,20,70", Family::Alpha, PAIR(DD_BltTableRGB, DD_BltStretchTableRGB, 0, 20, 70, )},
+      {"Multiply 20", Family::Alpha, POS(DD_BltMultiply(d, 0, 0, s, nullptr, 20, mode, keyed)), nullptr, false,
+       false},
+      {"StretchMultiply 20", Family::Alpha, nullptr, STR(DD_BltStretchMultiply(d, r, s, nullptr, 20, mode, keyed)),
+       false, true, false},
+      {"Noise 100", Family::Alpha, POS(DD_BltNoise(d, 0, 0, s, nullptr, 100, keyed)), nullptr, false, false},
   };
   RegisterPeers();
   for (const Member& m : members) {
     for (const Size& size : kSizes) {
-      for (bool keyed : {false, true})
-        for (uint32_t mirror : {0u, 3u}) {
-          if (m.alwaysKeyed && !keyed) continue;
-          if (m.special && mirror) continue;  // mirror bits are not honoured
-          std::string v = std::string(keyed ? "keyed" : "opaque") + (mirror ? " mirrored" : "");
-          RegisterMember(m, v, size, Scale::None, keyed, mirror);
+      for (bool keyed : {false, true}) {
+        if ((m.alwaysKeyed && !keyed) || (!m.honoursKey && keyed)) continue;
+        const char* k = keyed ? "keyed" : "opaque";
+        if (m.pos) {
+          RegisterMember(m, k, size, Scale::None, keyed, 0);
+          if (m.honoursMirror) RegisterMember(m, std::string(k) + " mirrored", size, Scale::None, keyed, 3);
         }
-      if (m.special) continue;  // their scaled forms go through the hardware stretch
-      for (Scale scale : {Scale::Half, Scale::Double})
-        for (bool keyed : {false, true}) {
-          if (m.alwaysKeyed && !keyed) continue;
-          std::string v = std::string(keyed ? "keyed" : "opaque") + ScaleName(scale);
-          RegisterMember(m, v, size, scale, keyed, 0);
+        if (m.str) {
+          for (Scale scale : {Scale::Half, Scale::Double})
+            RegisterMember(m, std::string(k) + ScaleName(scale), size, scale, keyed, 0);
+          if (keyed || !m.honoursKey) RegisterMember(m, std::string(k) + " mirrored x2", size, Scale::Double, keyed, 3);
         }
-      RegisterMember(m, "keyed mirrored x2", size, Scale::Double, true, 3);
+      }
     }
   }
   return true;

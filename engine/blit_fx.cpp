@@ -251,44 +251,49 @@ struct OpSlices {
   }
 };
 
-// The same slice on all three channels, one op per kind of slice: the
-// general form above does the work of all of them at once.
-template <class F, class Chan>
-[[gnu::always_inline]] inline uint16_t PerChannel(uint16_t s, uint16_t d, const Chan& ch) {
-  const uint16_t r = ch((s >> F::RS) & 31, (d >> F::RS) & 31);
-  const uint16_t g = ch((s >> F::GS) & 31, (d >> F::GS) & 31);
-  const uint16_t b = ch(s & 31, d & 31);
+// Slices of one kind on the three channels (each with its own k): lighter
+// than the general form above, which covers every mix of kinds.
+template <class F, class Op>
+[[gnu::always_inline]] inline uint16_t PerChannel(uint16_t s, uint16_t d, const Op& op) {
+  const uint16_t r = op.template Chan<0>((s >> F::RS) & 31, (d >> F::RS) & 31);
+  const uint16_t g = op.template Chan<1>((s >> F::GS) & 31, (d >> F::GS) & 31);
+  const uint16_t b = op.template Chan<2>(s & 31, d & 31);
   return static_cast<uint16_t>((r << F::RS) | (g << F::GS) | b);
 }
 
-// Slices 1..30: d + floor((s - d) x k / 32), 1 where the source is set and
-// that is 0.
+// Slices 1..31: d + floor((s - d) x k / 32) with k = 32 for slice 31 (the
+// source), 1 where the source is set and that is 0.
 template <class F, bool Fixed>
 struct OpBlend {
   static constexpr bool kReads = !Fixed;
-  int16_t k;
-  uint16_t fixedDst = 0;
-  uint16_t operator()(uint16_t s, uint16_t d) const {
-    return PerChannel<F>(s, d, [this](uint16_t sc, uint16_t dc) {
-      if constexpr (Fixed) dc = fixedDst;
-      int16_t v = static_cast<int16_t>(dc + static_cast<int16_t>(static_cast<int16_t>((sc - dc) * k) >> 5));
-      v = static_cast<int16_t>(v | ((sc != 0) & (v == 0)));
-      return static_cast<uint16_t>(v);
-    });
+  int16_t k[3];
+  uint16_t fixedDst[3] = {};
+  template <int C>
+  [[gnu::always_inline]] uint16_t Chan(uint16_t sc, uint16_t dc) const {
+    if constexpr (Fixed) dc = fixedDst[C];
+    int16_t v = static_cast<int16_t>(dc + static_cast<int16_t>(static_cast<int16_t>((sc - dc) * k[C]) >> 5));
+    v = static_cast<int16_t>(v | ((sc != 0) & (v == 0)));
+    return static_cast<uint16_t>(v);
   }
+  uint16_t operator()(uint16_t s, uint16_t d) const { return PerChannel<F>(s, d, *this); }
 };
 
 // Slices 32..95: min(31, d + floor(s x k / 32)).
 template <class F>
 struct OpAdditive {
   static constexpr bool kReads = true;
-  uint16_t k;
-  uint16_t operator()(uint16_t s, uint16_t d) const {
-    return PerChannel<F>(s, d, [this](uint16_t sc, uint16_t dc) {
-      return std::min<uint16_t>(31, static_cast<uint16_t>(dc + static_cast<uint16_t>((sc * k) >> 5)));
-    });
+  uint16_t k[3];
+  template <int C>
+  [[gnu::always_inline]] uint16_t Chan(uint16_t sc, uint16_t dc) const {
+    return std::min<uint16_t>(31, static_cast<uint16_t>(dc + static_cast<uint16_t>((sc * k[C]) >> 5)));
   }
+  uint16_t operator()(uint16_t s, uint16_t d) const { return PerChannel<F>(s, d, *this); }
 };
+
+bool AllIn(const uint8_t (&v)[3], int lo, int hi) {
+  return v[0] >= lo && v[0] <= hi && v[1] >= lo && v[1] <= hi && v[2] >= lo && v[2] <= hi;
+}
+int16_t BlendK(uint8_t slice) { return static_cast<int16_t>(slice == 31 ? 32 : slice); }
 
 template <class F>
 struct OpHalf {
@@ -467,17 +472,22 @@ void Run(const Walk& wk, bool keyed, bool mirrorX, const Effect& e) {
     case Kind::Mesh:
       return Dispatch(wk, keyed, mirrorX, OpMesh{StipplePatterns[std::clamp(e.level, 1, 14)]});
     case Kind::Slices:
-      if (e.slice[0] == e.slice[1] && e.slice[1] == e.slice[2]) {
-        const int n = e.slice[0];
-        if (n >= 1 && n <= 30) return Dispatch(wk, keyed, mirrorX, OpBlend<F, false>{static_cast<int16_t>(n)});
-        if (n >= 32) return Dispatch(wk, keyed, mirrorX, OpAdditive<F>{static_cast<uint16_t>(n - 32)});
+      if (AllIn(e.slice, 1, 31)) {
+        return Dispatch(wk, keyed, mirrorX,
+                        OpBlend<F, false>{{BlendK(e.slice[0]), BlendK(e.slice[1]), BlendK(e.slice[2])}});
+      }
+      if (AllIn(e.slice, 32, 95)) {
+        return Dispatch(wk, keyed, mirrorX,
+                        OpAdditive<F>{{static_cast<uint16_t>(e.slice[0] - 32), static_cast<uint16_t>(e.slice[1] - 32),
+                                       static_cast<uint16_t>(e.slice[2] - 32)}});
       }
       return Dispatch(wk, keyed, mirrorX,
                       OpSlices<F, false>{CoefOf(e.slice[0], 0), CoefOf(e.slice[1], 0), CoefOf(e.slice[2], 0)});
     case Kind::FadeSlices:
-      if (e.slice[0] == e.slice[1] && e.slice[1] == e.slice[2] && e.fixedDst[0] == e.fixedDst[1] &&
-          e.fixedDst[1] == e.fixedDst[2] && e.slice[0] >= 1 && e.slice[0] <= 30) {
-        return Dispatch(wk, keyed, mirrorX, OpBlend<F, true>{static_cast<int16_t>(e.slice[0]), e.fixedDst[0]});
+      if (AllIn(e.slice, 1, 31)) {
+        return Dispatch(wk, keyed, mirrorX,
+                        OpBlend<F, true>{{BlendK(e.slice[0]), BlendK(e.slice[1]), BlendK(e.slice[2])},
+                                         {e.fixedDst[0], e.fixedDst[1], e.fixedDst[2]}});
       }
       return Dispatch(wk, keyed, mirrorX,
                       OpSlices<F, true>{CoefOf(e.slice[0], e.fixedDst[0]), CoefOf(e.slice[1], e.fixedDst[1]),

@@ -112,9 +112,12 @@ constexpr uint32_t kLcgA = 214013u, kLcgC = 2531011u;
 constexpr uint32_t kLcgA2 = kLcgA * kLcgA, kLcgC2 = kLcgA * kLcgC + kLcgC;
 inline uint32_t LcgValue(uint32_t state) { return (state >> 16) & 0x7fff; }
 
+// Noise in two passes a row: the random offsets first (the generator's
+// sequence is serial), then the brightening of the whole row, which
+// vectorises.
 template <class F>
-void NoiseRows(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int w, int h, int32_t level,
-               bool skipTransparent) {
+VT_ROW_CLONES void NoiseRows(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitch, int w, int h,
+                             int32_t level, bool skipTransparent) {
   plat::Lcg& rng = plat::GameRandom();
   uint32_t state = rng.State();
   const SmallMod mod((level >> 3) + 1);
@@ -122,35 +125,46 @@ void NoiseRows(uint16_t* d, ptrdiff_t dPitch, const uint16_t* s, ptrdiff_t sPitc
   int run = 0, runValue = 0;
   constexpr uint32_t others = 0xffffu & ~(F::RMask | F::GMask | F::BMask);
   constexpr int gShift = 5, rShift = F::RS == 11 ? 11 : 10;
+  uint8_t vs[kStepTableSize];
   for (int j = 0; j < h; ++j, d += dPitch, s += sPitch) {
-    for (int i = 0; i < w; ++i) {
-      const uint32_t p = s[i];
-      if (skipTransparent && p == 0) continue;
-      int r;
-      if (run == 0) {
-        // r = rand() % span - lift; a run starts when the next rand() % 256 is 0.
-        const uint32_t first = state * kLcgA + kLcgC;
-        state = state * kLcgA2 + kLcgC2;
-        r = static_cast<int>(mod(LcgValue(first))) - lift;
-        if ((LcgValue(state) & 255) == 0) {
-          state = state * kLcgA + kLcgC;
-          runValue = r;
-          run = static_cast<int>(LcgValue(state) & 7) + 16;
+    for (int i0 = 0; i0 < w; i0 += kStepTableSize) {
+      const int n = std::min(w - i0, kStepTableSize);
+      const uint16_t* sp = s + i0;
+      uint16_t* dp = d + i0;
+      for (int i = 0; i < n; ++i) {
+        vs[i] = 0;
+        if (skipTransparent && sp[i] == 0) continue;
+        int r;
+        if (run == 0) {
+          // r = rand() % span - lift; a run starts when the next rand() % 256 is 0.
+          const uint32_t first = state * kLcgA + kLcgC;
+          state = state * kLcgA2 + kLcgC2;
+          r = static_cast<int>(mod(LcgValue(first))) - lift;
+          if ((LcgValue(state) & 255) == 0) [[unlikely]] {
+            state = state * kLcgA + kLcgC;
+            runValue = r;
+            run = static_cast<int>(LcgValue(state) & 7) + 16;
+          }
+        } else {
+          r = runValue;
+          --run;
         }
-      } else {
-        r = runValue;
-        --run;
+        vs[i] = static_cast<uint8_t>(std::min(31, r + base));  // never below 0 for levels of 0 or more
       }
-      const int v = std::min(31, r + base);
-      const int k = std::max(0, v - 8);
-      const int g = static_cast<int>((p & F::GMask) >> gShift);
-      const int rc = static_cast<int>((p & F::RMask) >> rShift);
-      const int bc = static_cast<int>(p & F::BMask);
-      const int g2 = g + ((static_cast<int>(F::GreenMax) - g) * v >> 5);
-      const int r2 = rc + ((31 - rc) * k >> 5);
-      const int b2 = bc + ((31 - bc) * k >> 5);
-      d[i] = static_cast<uint16_t>((p & others) | (static_cast<uint32_t>(r2) << rShift) |
-                                   (static_cast<uint32_t>(g2) << gShift) | static_cast<uint32_t>(b2));
+      for (int i = 0; i < n; ++i) {
+        const uint32_t p = sp[i];
+        const int v = vs[i];
+        const int k = std::max(0, v - 8);
+        const int g = static_cast<int>((p & F::GMask) >> gShift);
+        const int rc = static_cast<int>((p & F::RMask) >> rShift);
+        const int bc = static_cast<int>(p & F::BMask);
+        const int g2 = g + ((static_cast<int>(F::GreenMax) - g) * v >> 5);
+        const int r2 = rc + ((31 - rc) * k >> 5);
+        const int b2 = bc + ((31 - bc) * k >> 5);
+        const uint16_t out = static_cast<uint16_t>((p & others) | (static_cast<uint32_t>(r2) << rShift) |
+                                                   (static_cast<uint32_t>(g2) << gShift) | static_cast<uint32_t>(b2));
+        dp[i] = (skipTransparent && p == 0) ? dp[i] : out;
+      }
     }
   }
   rng.Seed(state);

@@ -101,15 +101,25 @@ TEST_F(BlendTables, SliceMembersMatchTheTable) {
         src.At(s, d) = Pack(f565, s, 31 - s, s);
         dst0.At(s, d) = Pack(f565, d, 31 - d, d);
       }
-    for (int n = 0; n < kBlendSlices; ++n) {
+    // One slice on all channels, then three different ones: of one kind
+    // (n, n + 5 and n + 11 within 1..31 or 32..95) and of mixed kinds.
+    auto near = [](int n, int step) {
+      if (n == 0) return 0;
+      if (n <= 31) return 1 + (n - 1 + step) % 31;
+      return 32 + (n - 32 + step) % 64;
+    };
+    for (int round = 0; round < 3 * kBlendSlices; ++round) {
+      const int n = round % kBlendSlices;
+      const int ng = round < kBlendSlices ? n : round < 2 * kBlendSlices ? near(n, 5) : (n + 40) % kBlendSlices;
+      const int nb = round < kBlendSlices ? n : round < 2 * kBlendSlices ? near(n, 11) : (n + 77) % kBlendSlices;
       Img dst = dst0;
-      blit::Draw(dst.View(), 0, 0, src.View(), nullptr, 0, false, nullptr, blit::Table(n));
+      blit::Draw(dst.View(), 0, 0, src.View(), nullptr, 0, false, nullptr, blit::TableRGB(n, ng, nb));
       for (int d = 0; d < 32; ++d)
         for (int s = 0; s < 32; ++s) {
           const uint16_t p = dst.At(s, d);
           ASSERT_EQ(Red(f565, p), BlendTable[n][d][s]) << "slice " << n << " d " << d << " s " << s;
-          ASSERT_EQ(Green(f565, p), BlendTable[n][31 - d][31 - s]) << "slice " << n;
-          ASSERT_EQ(Blue(p), BlendTable[n][d][s]) << "slice " << n;
+          ASSERT_EQ(Green(f565, p), BlendTable[ng][31 - d][31 - s]) << "slice " << ng;
+          ASSERT_EQ(Blue(p), BlendTable[nb][d][s]) << "slice " << nb;
           if (f565) {
             ASSERT_EQ(p & 0x20, 0);  // 565 green written back with its lowest bit 0
           }
