@@ -417,8 +417,15 @@ VT_ROW_CLONES void WalkRows(const Walk& wk, const Op& op) {
     const uint16_t* s = wk.src;
     for (int j = 0; j < wk.h; ++j) {
       if constexpr (Mirror) {
-        ReverseRow(buf, s, wk.w);
-        Row<Keyed, Mirror>(d, buf, wk.w, wk.h - j, wk.meshPhase, op);
+        // In short chunks that stay in the first-level cache (a multiple of
+        // 8 columns, so the stipple keeps its phase).
+        constexpr int kChunk = 256;
+        alignas(32) uint16_t tmp[kChunk];
+        for (int k0 = 0; k0 < wk.w; k0 += kChunk) {
+          const int n = std::min(kChunk, wk.w - k0);
+          ReverseRow(tmp, s + (wk.w - k0 - n), n);
+          Row<Keyed, Mirror>(d + k0, tmp, n, wk.h - j, wk.meshPhase, op);
+        }
       } else {
         Row<Keyed, Mirror>(d, s, wk.w, wk.h - j, wk.meshPhase, op);
       }
