@@ -333,6 +333,9 @@ TEST(HuffmanCodec, ExactCodesOfSmallBlocks) {
   // Tree in pre-order then codes; on equal counts the first value goes left.
   EXPECT_EQ(Bits(HuffEncode({'a', 'a', 'b'})), "1" "0" "01100010" "0" "01100001" "110" "00");
   EXPECT_EQ(Bits(HuffEncode({'a', 'b'})), "1" "0" "01100001" "0" "01100010" "01" "000");
+  // Three equal counts: the heap pairs a with c first, then b with that node.
+  EXPECT_EQ(Bits(HuffEncode({'a', 'b', 'c'})), "1" "0" "01100010" "1" "0" "01100001" "0" "01100011" "10" "0" "11"
+                                               "000000");
   EXPECT_EQ(HuffEncode({}), (std::vector<uint8_t>{0x00, 0x00}));  // the leaf 0
   EXPECT_EQ(HuffmanCodec::EncodedSize(same.data(), same.size()), 2u);
 }
