@@ -155,10 +155,10 @@ int SPR_ParseSet(const uint8_t* data, size_t size, SpriteSetData& out) {
   if (!data || size < 3 + 8 || std::memcmp(data, "SPR", 3) != 0) return 0;
   const uint8_t* s = data + 3;
   const uint32_t raw = static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) | (static_cast<uint32_t>(s[3]) << 24);
-  const uint32_t tokens =
-      static_cast<uint32_t>(s[4] | (s[5] << 8) | (s[6] << 16)) | (static_cast<uint32_t>(s[7]) << 24);
-  // A raw size the tokens cannot produce is damage, refused before allocation.
-  if (raw > static_cast<uint64_t>(tokens) * kMaxMatch) return 0;
+  // A raw size the stream cannot produce is damage, refused before allocation:
+  // every token takes at least one byte (a literal) and at most 32 bytes come
+  // from two (a match).
+  if (raw > static_cast<uint64_t>(size - 3) * (kMaxMatch / 2)) return 0;
   std::vector<uint8_t> body(raw);
   if (!PACK_Unpack(s, size - 3, body.data(), body.size(), nullptr, nullptr)) return 0;
   return SPR_ParseSetBody(body.data(), body.size(), out);

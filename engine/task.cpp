@@ -5,6 +5,7 @@
 
 #include "engine/bitmap_table.h"
 #include "engine/shell.h"
+#include "engine/sprite_draw.h"
 #include "engine/sprite_object.h"
 #include "engine/text_cp932.h"
 #include "engine/utility.h"
@@ -374,9 +375,29 @@ int TASK_Click_GetRect(TASK* t, int32_t* out) {
   if (!t->disp) return 0;
   // Modes 1 and 2 measure the task's bitmap size at its sprite's position, or
   // the sprite's bounds moved by its position (a bitmap object keeps its size
-  // at its position plus its drawing offset), then add the stored edges: the
-  // sprite engine adds that here. Until then such areas have no rectangle.
-  return 0;
+  // at its position plus its drawing offset), then add the stored edges.
+  const TaskDisplay* d = t->disp;
+  const SpriteObject* o = SPR_GetObject(d->sprite);
+  if (!o || (c->mode != 1 && c->mode != 2)) return 0;
+  RECT r{};
+  if (c->mode == 1) {
+    if (d->bitmap < 0) return 0;
+    int32_t w = 0, h = 0;
+    SPR_GetBitmapSize(d->bitmap, &w, &h);
+    r = RECT{o->x, o->y, o->x + w, o->y + h};
+  } else {
+    SPR_GetBounds(d->sprite, &r);
+    RECT_Offset(&r, o->x, o->y);
+  }
+  if (o->type == SPR_TYPE_BITMAP) {
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    r = RECT{o->x + o->offsetX, o->y + o->offsetY, o->x + o->offsetX + w, o->y + o->offsetY + h};
+  }
+  out[0] = r.left + c->rect[0];
+  out[1] = r.top + c->rect[1];
+  out[2] = r.right + c->rect[2];
+  out[3] = r.bottom + c->rect[3];
+  return 1;
 }
 
 TASK* TASK_Click_Pick(int x, int y) {

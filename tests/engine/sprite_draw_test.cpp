@@ -248,4 +248,31 @@ TEST_F(SpriteDraw, DrawListDrawsEachTypeIntoTheRenderTarget) {
   SPR_ReleaseBitmap(&pic);
 }
 
+// Click areas of modes 1 and 2 measure the task's sprite.
+TEST_F(SpriteDraw, ClickAreasMeasureTheTasksSprite) {
+  LoadSet();
+  TASK* t = TASK_Make(TT_MENU_PARTS, TASK_GROUP_SYSTEM, 0);
+  TaskDisplay* d = TASK_Display_Make(t);
+  const int32_t edges[4] = {-1, -1, 1, 1};
+  int32_t r[4];
+  TASK_Click_Set(t, 2, 4, edges);
+  EXPECT_EQ(TASK_Click_GetRect(t, r), 0);  // no sprite yet
+  ASSERT_EQ(SPR_CreatePatternObject(0, t->index, 0, 10, 20, 0, 1), 1);
+  d->sprite = 0;
+  ASSERT_EQ(TASK_Click_GetRect(t, r), 1);
+  EXPECT_EQ((std::array<int32_t, 4>{r[0], r[1], r[2], r[3]}), (std::array<int32_t, 4>{5, 19, 11, 23}));
+  TASK_Click_Set(t, 1, 4, nullptr);
+  EXPECT_EQ(TASK_Click_GetRect(t, r), 0);  // no bitmap
+  d->bitmap = SPR_CreateBitmap(5, 3, 0);
+  ASSERT_EQ(TASK_Click_GetRect(t, r), 1);
+  EXPECT_EQ((std::array<int32_t, 4>{r[0], r[1], r[2], r[3]}), (std::array<int32_t, 4>{9, 19, 16, 24}));
+  // A bitmap object keeps the size, placed at its position plus its offset.
+  ASSERT_EQ(SPR_CreateBitmapObject(0, t->index, 0, 10, 20, d->bitmap, nullptr), 1);
+  SPR_GetObject(0)->offsetX = 2;
+  TASK_Click_Set(t, 2, 4, nullptr);
+  ASSERT_EQ(TASK_Click_GetRect(t, r), 1);
+  EXPECT_EQ((std::array<int32_t, 4>{r[0], r[1], r[2], r[3]}), (std::array<int32_t, 4>{11, 19, 18, 24}));
+  TASK_Del(t);
+}
+
 }  // namespace
