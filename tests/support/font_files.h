@@ -1,0 +1,27 @@
+// Writer of "FNT" bitmap fonts (through the packed stream) from synthetic
+// glyphs.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace fixtures {
+
+// Ink bits of row `row` of a glyph (bit c = column c); full is false for the
+// 160 half-width glyphs and true for the 9153 full-width ones.
+using GlyphRows = std::function<uint32_t(bool full, int index, int row)>;
+
+// The unpacked glyph data of a W x H font.
+std::vector<uint8_t> FntBody(int width, int height, const GlyphRows& rows);
+// "FNT", W, H and the packed body.
+std::vector<uint8_t> MakeFnt(int width, int height, const GlyphRows& rows);
+// The same header over any body (for damaged fonts).
+std::vector<uint8_t> MakeFntFromBody(uint16_t width, uint16_t height, const std::vector<uint8_t>& body);
+
+// Glyphs that name themselves: row 0 holds index + 1, row 1 has bit 0 set in
+// the full-width glyphs only; the rest is blank.
+uint32_t SelfNamingGlyph(bool full, int index, int row);
+// Every pixel of every glyph is ink.
+uint32_t SolidGlyph(bool full, int index, int row);
+
+}  // namespace fixtures
