@@ -60,7 +60,6 @@ namespace blit {
 
 using detail::F555;
 using detail::F565;
-using detail::ReverseRow;
 using detail::RunRow;
 
 // --- effects at a level ----------------------------------------------------
@@ -210,28 +209,36 @@ struct OpCopy {
 // The stipple: its row pattern byte and column counter change along the
 // walk, so it has a row function of its own.
 struct OpMesh {
-  const uint8_t* pattern;
+  // Per pattern row, the draw mask of sixteen consecutive destination
+  // columns (two periods of the pattern), built once a blit.
+  uint16_t masks[8][16];
 };
 
 // Column counter of destination column k: w - k in source order, k + 1 when
 // the row runs mirrored. Bit (counter & 7) of the row byte draws the pixel.
-template <bool Keyed, bool Mirror>
-[[gnu::always_inline]] inline void MeshRow(uint16_t* __restrict d, const uint16_t* __restrict s, int w, uint32_t rowBits) {
-  uint16_t m[8];
-  for (int j = 0; j < 8; ++j) {
-    const int c = Mirror ? j + 1 : w - j;
-    m[j] = ((rowBits >> (c & 7)) & 1) ? 0xffff : 0;
-  }
+OpMesh MeshMasks(const uint8_t* pattern, int w, bool mirror) {
+  OpMesh op;
+  for (int q = 0; q < 8; ++q)
+    for (int j = 0; j < 16; ++j) {
+      const int c = mirror ? j + 1 : w - j;
+      op.masks[q][j] = ((pattern[q] >> (c & 7)) & 1) ? 0xffff : 0;
+    }
+  return op;
+}
+
+template <bool Keyed, bool Rev>
+[[gnu::always_inline]] inline void MeshRow(uint16_t* __restrict d, const uint16_t* __restrict s, int w,
+                                           const uint16_t* __restrict m) {
   int k = 0;
-  for (; k + 8 <= w; k += 8) {
-    for (int j = 0; j < 8; ++j) {
-      const uint16_t sv = s[k + j], dv = d[k + j];
+  for (; k + 16 <= w; k += 16) {
+    for (int j = 0; j < 16; ++j) {
+      const uint16_t sv = Rev ? s[-(k + j)] : s[k + j], dv = d[k + j];
       const uint16_t keep = Keyed ? static_cast<uint16_t>(m[j] & (sv ? 0xffff : 0)) : m[j];
       d[k + j] = static_cast<uint16_t>((sv & keep) | (dv & ~keep));
     }
   }
   for (int j = 0; k < w; ++k, ++j) {
-    const uint16_t sv = s[k], dv = d[k];
+    const uint16_t sv = Rev ? s[-k] : s[k], dv = d[k];
     const uint16_t keep = Keyed ? static_cast<uint16_t>(m[j] & (sv ? 0xffff : 0)) : m[j];
     d[k] = static_cast<uint16_t>((sv & keep) | (dv & ~keep));
   }
@@ -398,17 +405,17 @@ struct Walk {
 thread_local uint16_t t_rowBuffer[kStepTableSize];
 thread_local int32_t t_columns[kStepTableSize];
 
-template <bool Keyed, bool Mirror, class Op>
+template <bool Keyed, bool Rev, class Op>
 [[gnu::always_inline]] inline void Row(uint16_t* d, const uint16_t* s, int w, int r, int phase, const Op& op) {
   if constexpr (std::is_same_v<Op, OpMesh>) {
-    MeshRow<Keyed, Mirror>(d, s, w, op.pattern[(r + phase) & 7]);
+    MeshRow<Keyed, Rev>(d, s, w, op.masks[(r + phase) & 7]);
   } else {
-    RunRow<Keyed>(d, s, w, op);
+    RunRow<Keyed, Rev>(d, s, w, op);
   }
 }
 
-// Rows are drawn left to right; a mirrored row first reverses its source
-// pixels (positioned) or gathers them in reverse (scaled).
+// Rows are drawn left to right; a mirrored row reads its source from the
+// right (positioned) or gathers it in reverse (scaled).
 template <bool Keyed, bool Mirror, class Op>
 VT_ROW_CLONES void WalkRows(const Walk& wk, const Op& op) {
   uint16_t* d = wk.dst;
@@ -417,17 +424,9 @@ VT_ROW_CLONES void WalkRows(const Walk& wk, const Op& op) {
     const uint16_t* s = wk.src;
     for (int j = 0; j < wk.h; ++j) {
       if constexpr (Mirror) {
-        // In short chunks that stay in the first-level cache (a multiple of
-        // 8 columns, so the stipple keeps its phase).
-        constexpr int kChunk = 256;
-        alignas(32) uint16_t tmp[kChunk];
-        for (int k0 = 0; k0 < wk.w; k0 += kChunk) {
-          const int n = std::min(kChunk, wk.w - k0);
-          ReverseRow(tmp, s + (wk.w - k0 - n), n);
-          Row<Keyed, Mirror>(d + k0, tmp, n, wk.h - j, wk.meshPhase, op);
-        }
+        Row<Keyed, true>(d, s + wk.w - 1, wk.w, wk.h - j, wk.meshPhase, op);
       } else {
-        Row<Keyed, Mirror>(d, s, wk.w, wk.h - j, wk.meshPhase, op);
+        Row<Keyed, false>(d, s, wk.w, wk.h - j, wk.meshPhase, op);
       }
       d += wk.dstStep;
       s += wk.srcPitch;
@@ -450,7 +449,7 @@ VT_ROW_CLONES void WalkRows(const Walk& wk, const Op& op) {
       }
       gathered = srcRow;
     }
-    Row<Keyed, Mirror>(d, buf, w, wk.h - j, 0, op);
+    Row<Keyed, false>(d, buf, w, wk.h - j, 0, op);
     d += wk.dstStep;
     while (acc < S) {
       acc += D;
@@ -477,7 +476,7 @@ void Run(const Walk& wk, bool keyed, bool mirrorX, const Effect& e) {
     case Kind::Copy:
       return Dispatch(wk, keyed, mirrorX, OpCopy<F>{});
     case Kind::Mesh:
-      return Dispatch(wk, keyed, mirrorX, OpMesh{StipplePatterns[std::clamp(e.level, 1, 14)]});
+      return Dispatch(wk, keyed, mirrorX, MeshMasks(StipplePatterns[std::clamp(e.level, 1, 14)], wk.w, mirrorX));
     case Kind::Slices:
       if (AllIn(e.slice, 1, 31)) {
         return Dispatch(wk, keyed, mirrorX,
@@ -591,16 +590,11 @@ namespace {
 
 using blit::detail::Locked;
 
-// Clip first (nothing left: no lock), then lock both and draw.
 int32_t Positioned(DDSurface* dst, int32_t x, int32_t y, DDSurface* src, const RECT* srcRect, uint32_t mode,
                    int32_t keyed, const blit::Effect& e) {
   if (e.kind == blit::Kind::None) return 0;
   if (e.kind == blit::Kind::Copy) return DD_BltMirror(dst, x, y, src, srcRect, mode & 3, keyed);
-  DDSurfaceDesc dd, sd;
-  if (DD_GetDesc(dst, &dd) != 0 || DD_GetDesc(src, &sd) != 0) return 0;
-  RECT s = srcRect ? *srcRect : RECT{0, 0, sd.width, sd.height};
-  int32_t cx = x, cy = y;
-  if (!DD_ClipBlt(dd, &g_Display.clip, cx, cy, s, sd, mode)) return 0;
+  // Locked first, clipped by the frame: a blit clipped away unlocks at once.
   Locked lk(dst, src);
   if (!lk.ok) return 0;
   blit::Draw(DD_ViewOf(lk.dd), x, y, DD_ViewOf(lk.sd), srcRect ? srcRect : nullptr, mode, keyed != 0,

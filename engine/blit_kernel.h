@@ -6,9 +6,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "engine/blit.h"
 
@@ -38,32 +35,18 @@ struct F555 {
   static constexpr uint32_t GreenMax = 31;
 };
 
-// One row: d[i] becomes op(s[i], d[i]) for i in 0..w; keyed rows leave the
-// destination pixel of a source 0 as it was.
-template <bool Keyed, class Op>
+// One row: d[i] becomes op(s[i], d[i]) for i in 0..w, or op(s[-i], d[i])
+// when Rev (s then points at the source's last pixel: a mirrored row). Keyed
+// rows leave the destination pixel of a source 0 as it was.
+template <bool Keyed, bool Rev = false, class Op>
 [[gnu::always_inline]] inline void RunRow(uint16_t* __restrict d, const uint16_t* __restrict s, int w,
                                           const Op& op) {
   for (int i = 0; i < w; ++i) {
-    const uint16_t sv = s[i];
+    const uint16_t sv = Rev ? s[-i] : s[i];
     const uint16_t dv = (Op::kReads || Keyed) ? d[i] : uint16_t{0};
     const uint16_t r = op(sv, dv);
     d[i] = Keyed ? (sv ? r : dv) : r;
   }
-}
-
-// t[i] = s[w - 1 - i], eight pixels at a time.
-inline void ReverseRow(uint16_t* __restrict t, const uint16_t* __restrict s, int w) {
-  int i = 0;
-#if defined(__SSE2__)
-  for (; i + 8 <= w; i += 8) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + w - 8 - i));
-    v = _mm_shufflelo_epi16(v, 0x1b);
-    v = _mm_shufflehi_epi16(v, 0x1b);
-    v = _mm_shuffle_epi32(v, 0x4e);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + i), v);
-  }
-#endif
-  for (; i < w; ++i) t[i] = s[w - 1 - i];
 }
 
 // Both surfaces locked for one blit (destination first), unlocked at the end
