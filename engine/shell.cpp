@@ -8,6 +8,7 @@
 #include "battle/services.h"
 #include "battle_modes/services.h"
 #include "editor/services.h"
+#include "engine/cursor.h"
 #include "engine/display.h"
 #include "engine/event_range.h"
 #include "engine/input.h"
@@ -406,7 +407,7 @@ int SYS_Init() {
   if (!TASK_InitPool()) return 0;  // its message has been shown
   SPR_Init();
   MakeBlankRenderTask();  // RP_Create() takes its place once the render passes are built.
-  // CUR_Create(SYS_MakePath("Bmp\\Cursor\\Cursor.spr")) and CUR_SetShape(0) here.
+  CUR_Start("Bmp\\Cursor\\Cursor.spr");  // CUR_Create, its update step, shape 0
   // DBG_Init() here.
   EVT_Init();
   PAD_Init(&GamePad, nullptr, nullptr);
