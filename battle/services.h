@@ -40,6 +40,11 @@ int Map_Init();
 // Hit-stop of the views for this frame: 1 in each flag when mech sprites and
 // effect sprites animate.
 void Map_StepHitStop(int* mechAnim, int* effectAnim);
+// Pass 2 of the render-pass task: draws every stage view with its sprites;
+// returns the task's next index.
+int32_t Map_RenderViews(TASK* t, int slot);
+// One zoom step of every existing view (frames that are not drawn).
+void Map_StepViewZooms();
 
 // ---------------------------------------------------------------------------
 // Effects

@@ -64,6 +64,11 @@ void Map_StepHitStop(int* mechAnim, int* effectAnim) {
   *effectAnim = 1;
 }
 
+// Stand-in: no views to draw.
+int32_t Map_RenderViews(TASK* t, int) { return t->next; }
+// Stand-in: no views to zoom.
+void Map_StepViewZooms() {}
+
 // Effects --------------------------------------------------------------------
 
 // Stand-in: no effect sprite set yet.
