@@ -11,8 +11,10 @@
 #include "engine/cursor.h"
 #include "engine/display.h"
 #include "engine/event_range.h"
+#include "engine/font.h"
 #include "engine/input.h"
 #include "engine/pad.h"
+#include "engine/render_pass.h"
 #include "engine/skill_block.h"
 #include "engine/sound.h"
 #include "engine/sound_effect.h"
@@ -67,24 +69,10 @@ struct ShellState {
 };
 ShellState g_shell;
 
-// Stand-in for the render-pass task until the render passes are built: the
-// same type, group and lowest priority, clearing the render target to the
-// clear colour (pixel value 1) and presenting it unless the frame is skipped.
-int32_t BlankRenderRun(TASK* t, int) {
-  if (!DrawSkip && g_Display.renderTarget) {
-    DD_FillRect(g_Display.renderTarget, nullptr, 1);
-    DD_Present();
-  }
-  return t->next;
-}
-
-void MakeBlankRenderTask() {
-  TASK* t = TASK_Make(TT_DRAW, TASK_GROUP_SYSTEM, 0);
-  if (!t) return;
-  t->priority = 0;
-  TASK_Exec_Make(t, 0);
-  TASK_Func_Set(t, 0, 0, BlankRenderRun, nullptr);
-  TASK_Func_Change(t, 0, 0);
+// A font of start-up; a missing or damaged one is reported and the program
+// goes on without it.
+void LoadFont(int32_t slot, const char* name) {
+  if (!FNT_Load(slot, SYS_MakePath("%s", name))) SYS_DebugPrint("font %s was not loaded\n", name);
 }
 
 // A key of the shell's hot keys is down.
@@ -406,14 +394,14 @@ int SYS_Init() {
   MTH_SetShift(16);
   if (!TASK_InitPool()) return 0;  // its message has been shown
   SPR_Init();
-  MakeBlankRenderTask();  // RP_Create() takes its place once the render passes are built.
+  RP_CreateWithPasses();
   CUR_Start("Bmp\\Cursor\\Cursor.spr");  // CUR_Create, its update step, shape 0
   // DBG_Init() here.
   EVT_Init();
   PAD_Init(&GamePad, nullptr, nullptr);
-  // FNT_Init() here.
-  // FNT_Load(SYS_MakePath("Dat\\Fnt10x10.fnt"), 0) here.
-  // FNT_Load(SYS_MakePath("Dat\\Fnt12x12.fnt"), 2) here.
+  FNT_Init();
+  LoadFont(0, "Dat\\Fnt10x10.fnt");
+  LoadFont(2, "Dat\\Fnt12x12.fnt");
   if (!AdvInit()) return 0;  // it has shown its own message
   EFT_Init();
   ED_Init();
@@ -430,7 +418,7 @@ void SYS_Shutdown() {
   EFT_Exit();
   // DBG_Shutdown() here.
   SPR_Shutdown();
-  // FNT_Reset() here.
+  FNT_Reset();
   TASK_FreePool();
   SPR_ReleaseAllBitmaps();
   SYS_ShutdownSound();
@@ -568,7 +556,7 @@ void SYS_FrameBattle() {
   AdvUpdateInput();
   SYS_RunGameFrame();
   if (BAT_Clock_Proc()) {
-    // RP_CaptureLayer(10) here.
+    RP_CaptureLayer(kSceneCaptureSlot);
     DrawSkipRequest = 1;
     BAT_Exit();
   }

@@ -147,7 +147,7 @@ TEST_F(ShellTest, DrawSkipRequestSuppressesExactlyTheNextFrame) {
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(frames.back().width, 640);
   EXPECT_EQ(frames.back().height, 480);
-  EXPECT_EQ(frames.back().pixels[0], 1);  // the clear colour
+  EXPECT_EQ(frames.back().pixels[0], 0);  // the adventure side fills a plain scene over the clear
 }
 
 TEST_F(ShellTest, FastForwardRunsFramesAndDrawsOnlyTheLast) {
