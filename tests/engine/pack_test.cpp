@@ -217,7 +217,8 @@ TEST_F(PackedStreamFile, WriteThenReadBothWaysAtTheFilePosition) {
 TEST_F(PackedStreamFile, ReadersRefuseDamageAndSmallDestinations) {
   const std::vector<uint8_t> a = Sample(2, 1000);
   std::vector<uint8_t> s = PACK_Pack(a.data(), a.size());
-  s.resize(s.size() - 1);  // last token byte missing
+  ASSERT_FALSE(s.empty());
+  s.pop_back();  // last token byte missing
   ASSERT_TRUE(plat::fs::AtomicReplace("cut.bin", s.data(), s.size()));
   const std::vector<uint8_t> whole = PACK_Pack(a.data(), a.size());
   ASSERT_TRUE(plat::fs::AtomicReplace("whole.bin", whole.data(), whole.size()));
