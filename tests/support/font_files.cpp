@@ -12,7 +12,7 @@ std::vector<uint8_t> FntBody(int width, int height, const GlyphRows& rows) {
     for (int i = 0; i < count; ++i)
       for (int r = 0; r < height; ++r) {
         const uint32_t v = rows(full, i, r) & mask;
-        for (int b = 0; b < rowBytes; ++b) body.push_back(static_cast<uint8_t>(v >> (8 * b)));
+        for (int b = 0; b < rowBytes; ++b) body.push_back(b < 4 ? static_cast<uint8_t>(v >> (8 * b)) : uint8_t{0});
       }
   };
   glyphs(false, 160, width / 2);
