@@ -11,10 +11,13 @@
 
 // Row walks are built twice, for AVX2 and for the baseline, and picked at
 // load time.
+// A build may define VT_ROW_CLONES empty to test the baseline alone.
+#ifndef VT_ROW_CLONES
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define VT_ROW_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VT_ROW_CLONES
+#endif
 #endif
 
 namespace blit::detail {
