@@ -285,7 +285,7 @@ const bool kRegistered = [] {
       {"Mesh 8", Family::Key, PAIR(DD_BltMesh, DD_BltStretchMesh, 8, )},
       {"Alpha 12", Family::Alpha, PAIR(DD_BltAlpha, DD_BltStretchAlpha, 12, )},
       {"AddLevel 20", Family::Add, PAIR(DD_BltAddLevel, DD_BltStretchAddLevel, 20, )},
-      {"Table 50", Family::Alpha, PAIR(DD_BltTable, DD_BltStretchTable, 50, )},
+      {"Table 50 (additive slice)", Family::Add, PAIR(DD_BltTable, DD_BltStretchTable, 50, )},
       {"Half", Family::Alpha, PAIR(DD_BltHalf, DD_BltStretchHalf, )},
       {"Add", Family::Add, PAIR(DD_BltAdd, DD_BltStretchAdd, )},
       {"AddHalf", Family::Add, PAIR(DD_BltAddHalf, DD_BltStretchAddHalf, )},
