@@ -3,13 +3,15 @@
 #pragma once
 #include <cstdint>
 
-#include "adventure/disc_locator.h"  // the game disc found by its volume label
-#include "adventure/file_stream.h"   // byte streams over files, memory and archive members; paths
-#include "adventure/pac_archive.h"   // archives with their LZSS and Huffman codecs
-#include "adventure/ptr_list.h"      // the pointer list of the adventure containers
+#include "adventure/disc_locator.h"   // the game disc found by its volume label
+#include "adventure/dib_image.h"     // ".bmp" pictures and font sheets
+#include "adventure/file_stream.h"    // byte streams over files, memory and archive members; paths
+#include "adventure/image_surface.h"  // drawing surfaces, the image cache; ArchiveGroup
+#include "adventure/pac_archive.h"    // archives with their LZSS and Huffman codecs
+#include "adventure/ptr_list.h"       // the pointer list of the adventure containers
 #include "adventure/screen_object.h"
-#include "adventure/script_cell.h"   // host-command argument cells
-#include "adventure/script_host.h"   // the script machine and its host
+#include "adventure/script_cell.h"    // host-command argument cells
+#include "adventure/script_host.h"    // the script machine and its host
 
 // ---------------------------------------------------------------------------
 // Start-up, frame and shutdown
@@ -102,28 +104,4 @@ class SoundBuffer {
 
   plat::snd::Buffer* buffer = nullptr;
   uint32_t loop = 0;
-};
-
-// ---------------------------------------------------------------------------
-// Images
-// ---------------------------------------------------------------------------
-
-namespace plat::dd {
-struct Surface;
-}
-class ArchiveGroup;
-
-// An adventure-side image: one surface read from a bitmap member of an archive
-// group (the first group holds the pictures). The battle side blits its surface.
-class ImageSurface {
- public:
-  ImageSurface() = default;
-  ImageSurface(const ImageSurface&) = delete;
-  ImageSurface& operator=(const ImageSurface&) = delete;
-  virtual ~ImageSurface();
-  // 1 loaded, 0 failed.
-  int LoadBitmap(ArchiveGroup* group, const char* member, int32_t flag);
-
-  plat::dd::Surface* surface = nullptr;
-  int32_t width = 0, height = 0;
 };

@@ -83,12 +83,3 @@ int SoundBuffer::LoadFile(const char*) {
   Release();
   return 0;
 }
-
-// Images -----------------------------------------------------------------------
-
-ImageSurface::~ImageSurface() {
-  if (surface) DD_ReleaseSurface(surface);
-}
-
-// Stand-in until archive groups and the image reader exist: nothing is loaded.
-int ImageSurface::LoadBitmap(ArchiveGroup*, const char*, int32_t) { return 0; }

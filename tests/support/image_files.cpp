@@ -41,7 +41,7 @@ std::vector<uint8_t> MakeBmp(const BmpLayout& s) {
   std::vector<uint8_t> f(total, 0);
   f[0] = 'B';
   f[1] = 'M';
-  Put32(f, 2, static_cast<uint32_t>(total));
+  Put32(f, 2, static_cast<uint32_t>(s.fileSize < 0 ? total : static_cast<size_t>(s.fileSize)));
   Put32(f, 10, static_cast<uint32_t>(offBits));
   Put32(f, 14, 40);
   Put32(f, 18, static_cast<uint32_t>(s.width));
@@ -49,7 +49,7 @@ std::vector<uint8_t> MakeBmp(const BmpLayout& s) {
   Put16(f, 26, 1);
   Put16(f, 28, s.bitCount);
   Put32(f, 30, s.compression);
-  Put32(f, 34, static_cast<uint32_t>(stride * s.height));
+  Put32(f, 34, static_cast<uint32_t>(s.sizeImage < 0 ? stride * s.height : static_cast<size_t>(s.sizeImage)));
   Put32(f, 46, s.clrUsed);
   if (s.compression == 3) {
     Put32(f, 54, 0x7c00);

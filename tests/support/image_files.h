@@ -22,6 +22,8 @@ struct BmpLayout {
   // Pixels top row first: bitCount / 8 bytes a pixel (8: index; 16: u16 LE;
   // 24: B, G, R), rows unpadded.
   std::vector<uint8_t> pixels;
+  int64_t sizeImage = -1;  // the info header's image size; -1: stride x height
+  int64_t fileSize = -1;   // the file header's size; -1: the real one
 };
 // A ".bmp" file: 14-byte file header, 40-byte info header, colour table
 // (palette.size() entries, or clrUsed when larger), bits padded to 4 bytes.
