@@ -11,9 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::UseHeadless(true);
+  // A memory stream of size 0 is unbounded.
+  if (size == 0 || size > (64u << 20)) return 0;
   std::vector<uint8_t> copy(data, data + size);
   FileStream s;
-  if (!s.OpenMemory(copy.empty() ? nullptr : copy.data(), static_cast<uint32_t>(copy.size()))) return 0;
+  if (!s.OpenMemory(copy.data(), static_cast<uint32_t>(copy.size()))) return 0;
   DibImage img;
   if (!img.Load(s)) return 0;
   const int32_t h = img.Height() < 0 ? -img.Height() : img.Height();

@@ -106,7 +106,7 @@ TEST_F(DibTest, HostileHeadersAreRefusedAndKeepTheImageHeld) {
       {"image size below stride x height", [](auto& f) { Put32(f, 34, 7); }},
       {"file size below the pixel offset", [](auto& f) { Put32(f, 34, 0); Put32(f, 2, 100); }},
       {"file size less offset below the rows", [](auto& f) { Put32(f, 34, 0); Put32(f, 2, 54 + 1024 + 4); }},
-      {"truncated pixels", [](auto& f) { f.resize(f.size() - 1); }},
+      {"truncated pixels", [](auto& f) { f.pop_back(); }},
       {"truncated palette", [](auto& f) { f.resize(54 + 100); }},
       {"truncated info header", [](auto& f) { f.resize(30); }},
       {"width 0", [](auto& f) { Put32(f, 18, 0); }},
