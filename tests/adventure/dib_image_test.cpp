@@ -286,6 +286,24 @@ TEST_F(DibSurfaceTest, DepthsOntoASurfaceAndCaptureBack) {
   EXPECT_EQ(cap.Pixels()[6], 248) << "blue of (2, 1) in the first stored row";
 }
 
+TEST_F(DibSurfaceTest, NegativeHeightStoresTheTopRowFirst) {
+  BmpLayout b;
+  b.width = 1;
+  b.height = 2;
+  b.pixels = {0, 0, 255, /* second row */ 255, 0, 0};  // red over blue
+  std::vector<uint8_t> f = MakeBmp(b);  // stored bottom-up: blue first
+  Put32(f, 22, static_cast<uint32_t>(-2));
+  DibImage img;
+  ASSERT_EQ(Read(img, f), 1);
+  EXPECT_EQ(img.Height(), -2);
+  ImageSurface s(1, 2, 0);
+  ASSERT_EQ(img.StretchToSurface(s.Surface(), 0, 0), 1);
+  uint16_t px[2];
+  ASSERT_EQ(s.ReadPixels(px, 1, 2), 1);
+  EXPECT_EQ(px[0], DD_PackColor(0, 0, 255)) << "the first stored row is now the top";
+  EXPECT_EQ(px[1], DD_PackColor(255, 0, 0));
+}
+
 TEST_F(DibSurfaceTest, FontSheetDrawsDigitsFromTheirCells) {
   // A 128 x 64 sheet of 8 x 8 cells, each cell filled with its row * 16 + column + 1.
   ImageSurface sheet(128, 64, 1);
