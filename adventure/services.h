@@ -53,6 +53,19 @@ int AdvSaveGame(int32_t slot, int32_t caption);
 void AdvShowLoadingNotice();
 
 // ---------------------------------------------------------------------------
+// Settings block and info tables
+// ---------------------------------------------------------------------------
+
+// g_SystemBlock: difficulty, battle voices, map transparency, ItemOn[28] and
+// [29], CgSeenFlags. VisualInfo (EventCgEntry rows).
+#include "adventure/info_tables.h"
+#include "adventure/system_block.h"
+
+// Writes g_SystemBlock to "Save\Config.dat"; 1, or 0 (reported) when the
+// write failed and the previous file stays.
+int AdvSaveConfig();
+
+// ---------------------------------------------------------------------------
 // Object manager
 // ---------------------------------------------------------------------------
 

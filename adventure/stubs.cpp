@@ -1,21 +1,29 @@
 // Stand-ins for the adventure engine's services until its modules are built:
 // each does the least its callers rely on. A module that lands replaces its
 // lines.
+#include "adventure/config_file.h"
 #include "adventure/object_manager.h"
 #include "adventure/services.h"
 #include "engine/display.h"
+#include "engine/sound_effect.h"
 #include "platform/sound.h"
 
 uint32_t AdvWaitMode;
 uint32_t AdvSkipping;
 
-// Stand-in: only the object manager to start, so start-up succeeds.
+// Stand-in: the settings (the pad's tables on a good file, the sound-effect
+// volume) and the object manager, so start-up succeeds.
 int AdvInit() {
+  AdvLoadConfig();
   AdvCreateObjectManager();
+  SE_SetVolume(g_SystemBlock.SeVolume * 50 / 128);
   return 1;
 }
-// Stand-in: only the object manager to release.
-void AdvExit() { AdvDestroyObjectManager(); }
+// Stand-in: the object manager to release and the settings to write.
+void AdvExit() {
+  AdvDestroyObjectManager();
+  AdvSaveConfig();
+}
 // Stand-in: no skipping and no wait step yet; the screen objects run.
 void AdvUpdateInput() {
   AdvSkipping = 0;

@@ -29,8 +29,8 @@ int32_t mSCR_TimeLeft_Get(int selector) { return selector != 0 ? 9000 : 0; }
 
 // Director functions ---------------------------------------------------------------
 
-// Stand-in: the settings block is not built; its default difficulty.
-int32_t mSCR_Difficulty_Get() { return 1; }
+// The difficulty setting, at least 0.
+int32_t mSCR_Difficulty_Get() { return g_SystemBlock.BattleDifficulty < 0 ? 0 : g_SystemBlock.BattleDifficulty; }
 // Stand-in: no mech database yet.
 void mSCR_MechDb_Set(int) {}
 // Stand-in: no battle menu, result or continuous mode to switch to; the script goes on.

@@ -2,6 +2,7 @@
 
 #include "adventure/services.h"
 #include "platform/debug.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -496,6 +497,7 @@ TEST(AdvObjectFunctions, ReachTheProgramsManager) {
 namespace {
 
 TEST(AdvObjectFunctions, AdventureFrameRunsTheObjects) {
+  testsupport::TempFolder dir(true);  // start-up and shutdown read and write "Save\Config.dat"
   Events log;
   ASSERT_EQ(AdvInit(), 1);
   AdvAddObject(new Probe(log, "a", 8), nullptr);

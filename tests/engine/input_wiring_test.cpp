@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -42,6 +43,8 @@ class InputWiringTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     plat::reg::SetStoreFolder(dir_);
+    oldCwd_ = plat::fs::CurrentDir();
+    plat::fs::SetCurrentDir(dir_);  // the adventure start-up and shutdown use "Save\Config.dat"
     plat::debugcapture::Enable(true);
     SYS_ResetShellState();
     OpeningMovieScreen = nullptr;
@@ -57,6 +60,7 @@ class InputWiringTest : public ::testing::Test {
     hl::Reset();
     plat::fakeclock::Enable(false);
     plat::debugcapture::Enable(false);
+    plat::fs::SetCurrentDir(oldCwd_);
     std::filesystem::remove_all(dir_);
   }
   void RunOneFrame() {
@@ -64,6 +68,7 @@ class InputWiringTest : public ::testing::Test {
     ASSERT_TRUE(SYS_FrameDispatch());
   }
   std::string dir_;
+  std::string oldCwd_;
 };
 
 TEST_F(InputWiringTest, StartUpResetsLoadoutsAndThePad) {

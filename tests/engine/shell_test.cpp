@@ -17,6 +17,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -61,6 +62,8 @@ class ShellTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     plat::reg::SetStoreFolder(dir_);
+    oldCwd_ = plat::fs::CurrentDir();
+    plat::fs::SetCurrentDir(dir_);  // the adventure start-up and shutdown use "Save\Config.dat"
     plat::debugcapture::Enable(true);
     SYS_ResetShellState();
     OpeningMovieScreen = nullptr;
@@ -74,6 +77,7 @@ class ShellTest : public ::testing::Test {
     win::headless::Reset();
     plat::fakeclock::Enable(false);
     plat::debugcapture::Enable(false);
+    plat::fs::SetCurrentDir(oldCwd_);
     std::filesystem::remove_all(dir_);
   }
 
@@ -99,6 +103,7 @@ class ShellTest : public ::testing::Test {
   }
 
   std::string dir_;
+  std::string oldCwd_;
 };
 
 TEST_F(ShellTest, FramesRunOnlyAfterMoreThanTheInterval) {
