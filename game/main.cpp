@@ -6,12 +6,23 @@
 //                               itself a close message and ends as if its window
 //                               had been closed, writing its window settings; a
 //                               scripted end for runs that have no user.
+//   VELTRANE_TEST_PICTURE=DIR   (testing, either backend) every frame shows the
+//                               fixed test picture of game/test_picture.h; after
+//                               30 frames the file DIR/ready is written, and the
+//                               program closes itself once DIR/close exists.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
+#include "engine/display.h"
+#include "engine/font.h"
 #include "engine/shell.h"
+#include "engine/sprite.h"
+#include "engine/task.h"
+#include "game/test_picture.h"
+#include "platform/files.h"
 #include "platform/backend.h"
 #include "platform/window.h"
 
@@ -20,11 +31,55 @@ namespace {
 uint32_t g_closeAfterFrames = 0;  // 0: no scripted end
 bool g_closeSent = false;
 
+// The test picture: a folder for its ready and close files, and whether its
+// object has been made.
+const char* g_pictureDir = nullptr;
+bool g_pictureMade = false, g_readyWritten = false;
+
+void DrawTestPicture(int32_t) {
+  DDSurface* target = SPR_GetRenderTarget();
+  if (!target) return;
+  for (const test_picture::Box& b : test_picture::kBoxes) {
+    const RECT r{b.left, b.top, b.right, b.bottom};
+    DD_FillRect(target, &r, DD_PackColor(b.r, b.g, b.b));
+  }
+  if (FNT_State.slots[0].loaded) {
+    const test_picture::Box& t = test_picture::kTextBox;
+    const uint16_t c = DD_PackColor(t.r, t.g, t.b);
+    FNT_Select(0, FNT_PLAIN, 0);
+    FNT_SetColours(c, c, -1);
+    FNT_DrawText(target, t.left, t.top, "%s", test_picture::kText);
+  }
+}
+
+// Between frames: makes the picture's object once start-up is done, notes
+// when frames have been shown and closes when asked to.
+void TestPictureIdle() {
+  if (!g_pictureMade && TASK_PoolReady()) {
+    g_pictureMade = true;
+    TASK* t = TASK_Make(TT_PARTS, TASK_GROUP_SYSTEM, 0);
+    if (TaskDisplay* d = t ? TASK_Display_Make(t) : nullptr) {
+      d->sprite = SPR_FindFreeObject();
+      SPR_CreateCallbackObject(d->sprite, t->index, 0, DrawTestPicture);
+    }
+  }
+  const std::string dir = g_pictureDir;
+  if (!g_readyWritten && FrameCount >= 30) {
+    g_readyWritten = true;
+    plat::fs::AtomicReplace(dir + "/ready", "1", 1);
+  }
+  if (g_readyWritten && !g_closeSent && plat::fs::Exists(dir + "/close")) {
+    plat::win::PostMessage({plat::win::Msg::Close, 0, 0});
+    g_closeSent = true;
+  }
+}
+
 // The headless message queue answers the idle wait at once (nothing but the
 // program itself posts to it), so a headless run sleeps the idle millisecond
 // here and does not hold a core.
 void HeadlessIdle() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (g_pictureDir) TestPictureIdle();
   if (g_closeAfterFrames == 0 || g_closeSent || FrameCount < g_closeAfterFrames) return;
   plat::win::PostMessage({plat::win::Msg::Close, 0, 0});
   g_closeSent = true;
@@ -33,6 +88,8 @@ void HeadlessIdle() {
 }  // namespace
 
 int main() {
+  g_pictureDir = std::getenv("VELTRANE_TEST_PICTURE");
+  if (g_pictureDir && !*g_pictureDir) g_pictureDir = nullptr;
   if (plat::SelectBackendFromEnvironment()) {
     if (const char* frames = std::getenv("VELTRANE_HEADLESS_FRAMES")) {
       char* end = nullptr;
@@ -40,6 +97,8 @@ int main() {
       if (end != frames && *end == '\0' && n > 0 && n <= UINT32_MAX) g_closeAfterFrames = static_cast<uint32_t>(n);
     }
     SYS_SetIdleHook(HeadlessIdle);
+  } else if (g_pictureDir) {
+    SYS_SetIdleHook(TestPictureIdle);
   }
   return SYS_WinMain();
 }

@@ -12,6 +12,9 @@ cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_
 cmake --build build/plain -j "$jobs"
 ctest --test-dir build/plain -j "$jobs" --output-on-failure --timeout 300
 
+echo "== real display (Xvfb, SDL's X11 driver)"
+timeout 60 scripts/screenshot_test.sh build/plain
+
 echo "== sanitizer build"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTRANE_WERROR=ON -DVELTRANE_SANITIZE=ON \
   -DVELTRANE_BENCH=OFF >/dev/null

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The one test of what a player sees: the program runs on a virtual X display
+# (Xvfb) with SDL's X11 driver and its test picture switched on
+# (VELTRANE_TEST_PICTURE, see game/main.cpp), a screenshot of the whole
+# display is taken with xwd, and tests/screenshot/xwd_check compares the
+# picture's probed pixels, scaled as the full-screen window shows them.
+# Usage: scripts/screenshot_test.sh BUILD_DIR. Bounded to about 30 seconds.
+set -euo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+exe="$build/Veltrane"
+check="$build/tests/xwd_check"
+for tool in Xvfb xwd; do
+  command -v "$tool" >/dev/null || { echo "screenshot test: $tool is missing (scripts/deps.sh)"; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  [ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.xwd" "$KEEP_SHOT" 2>/dev/null; rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A screen of the picture's size: with no window manager SDL does not resize a
+# full-screen window, so the screen is made the window's size (the checker
+# maps probes through whatever fitted scale the screen gives).
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "screenshot test: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+display=":$(head -n1 "$work/display")"
+
+# The program runs in a folder of its own, with the font its text needs.
+mkdir -p "$work/game/Dat" "$work/config" "$work/signal"
+"$check" --font "$work/game/Dat/Fnt10x10.fnt"
+(cd "$work/game" && exec env -u VELTRANE_HEADLESS DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+  XDG_CONFIG_HOME="$work/config" VELTRANE_TEST_PICTURE="$work/signal" "$exe") >"$work/game.log" 2>&1 &
+game_pid=$!
+
+# Wait until it has shown frames (at most 20 s), then let it draw a few more.
+for _ in $(seq 200); do
+  [ -e "$work/signal/ready" ] && break
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -e "$work/signal/ready" ]; then
+  echo "screenshot test: the program showed no frames"
+  cat "$work/game.log"
+  exit 1
+fi
+sleep 0.5
+xwd -root -silent -display "$display" >"$work/shot.xwd"
+status=0
+"$check" "$work/shot.xwd" || status=$?
+
+# Ask the program to close and give it 5 s to end on its own.
+touch "$work/signal/close"
+for _ in $(seq 50); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$game_pid" 2>/dev/null; then
+  echo "screenshot test: the program did not close when asked"
+  status=1
+else
+  wait "$game_pid" || { echo "screenshot test: the program ended with status $?"; status=1; }
+fi
+game_pid=""
+[ "$status" -eq 0 ] || { echo "-- program output"; cat "$work/game.log"; }
+exit "$status"
