@@ -92,7 +92,7 @@ struct HeavyFrame {
     TASK_Func_Change(rp, 1, 2);  // the background picture
 
     plat::Lcg rng(3);
-    auto object = [&](int priority) {
+    auto object = [&]() {
       TASK* t = TASK_Make(TT_PARTS, TASK_GROUP_SYSTEM, 0);
       TaskDisplay* d = TASK_Display_Make(t);
       d->sprite = SPR_FindFreeObject();
@@ -100,18 +100,18 @@ struct HeavyFrame {
       return std::pair{t, d->sprite};
     };
     for (int i = 0; i < 32; ++i) {
-      auto [t, o] = object(40 + i % 8);
+      auto [t, o] = object();
       SPR_CreatePatternObject(o, t->index, 40 + i % 8, 40 + (i % 8) * 75, 80 + (i / 8) * 110, kSet, 0);
       SPR_GetObject(o)->blitMode = i & BM_MIRROR_X;
     }
     for (int i = 0; i < 300; ++i) {
-      auto [t, o] = object(20);
+      auto [t, o] = object();
       SPR_CreatePatternObject(o, t->index, 20, static_cast<int32_t>(rng.Next() % 640),
                               static_cast<int32_t>(rng.Next() % 480), kSet, 1);
       SPR_GetObject(o)->blitMode = BM_ADD;
     }
     for (int i = 0; i < 200; ++i) {
-      auto [t, o] = object(10);
+      auto [t, o] = object();
       SPR_CreatePatternObject(o, t->index, 10, static_cast<int32_t>(rng.Next() % 640),
                               static_cast<int32_t>(rng.Next() % 480), kSet, 2);
       SpriteObject* so = SPR_GetObject(o);
@@ -119,14 +119,14 @@ struct HeavyFrame {
       so->level = 12;
     }
     {
-      auto [t, o] = object(2);
+      auto [t, o] = object();
       SPR_CreateBitmapObject(o, t->index, 2, 0, 0, overlay, nullptr);
       SpriteObject* so = SPR_GetObject(o);
       so->blitMode = BM_ALPHA;
       so->level = 6;
     }
     {
-      auto [t, o] = object(0);
+      auto [t, o] = object();
       SPR_CreateCallbackObject(o, t->index, 0, DrawTextLine);
     }
   }
