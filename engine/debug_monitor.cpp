@@ -10,6 +10,7 @@
 #include "engine/font.h"
 #include "engine/input.h"
 #include "engine/primitive.h"
+#include "engine/render_pass.h"
 #include "engine/shell.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
@@ -253,6 +254,7 @@ void DBG_Init() {
   else
     SYS_DebugPrint("DBG_Init: the debug font Bmp\\DebugEft.grp was not loaded");
   SPR_DebugBox = SpriteBox;
+  RP_DebugOverlay = DBG_DrawOverlays;
   if (DebugMode) DBG_SetUp();
 }
 
@@ -274,6 +276,7 @@ void DBG_Shutdown() {
   }
   SPR_ReleaseBitmap(&g_dbg.font);
   if (SPR_DebugBox == SpriteBox) SPR_DebugBox = nullptr;
+  if (RP_DebugOverlay == DBG_DrawOverlays) RP_DebugOverlay = nullptr;
   g_dbg.lockout = IntervalTimer{};
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/event_range.h"
 #include "engine/input.h"
+#include "engine/render_pass.h"
 #include "engine/shell.h"
 #include "engine/sound.h"
 #include "engine/step.h"
@@ -276,7 +277,7 @@ TEST_F(DebugMonitor, OverlaysDrawRangeBoxesAndFollowLinesUnderTheirSwitches) {
   EVT_Init();
 }
 
-TEST_F(DebugMonitor, SpriteBoxesOnlyWithSwitchFour) {
+TEST_F(DebugMonitor, SpriteBoxesOnlyWithSwitchFourAndTheOverlaysInstalledUntilShutdown) {
   Init(true);
   ASSERT_NE(SPR_DebugBox, nullptr);
   DDSurface* target = Surface(64, 64, 1);
@@ -285,8 +286,10 @@ TEST_F(DebugMonitor, SpriteBoxesOnlyWithSwitchFour) {
   DBG_SetSwitch(4, 1);
   SPR_DebugBox(target, RECT{4, 4, 20, 20});
   EXPECT_EQ(Px(target, 4, 4), DBG_GetColor(4));
+  EXPECT_EQ(RP_DebugOverlay, DBG_DrawOverlays);
   DBG_Shutdown();
   EXPECT_EQ(SPR_DebugBox, nullptr);
+  EXPECT_EQ(RP_DebugOverlay, nullptr);
 }
 
 }  // namespace
