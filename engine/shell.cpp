@@ -9,6 +9,7 @@
 #include "battle_modes/services.h"
 #include "editor/services.h"
 #include "engine/cursor.h"
+#include "engine/debug_monitor.h"
 #include "engine/display.h"
 #include "engine/event_range.h"
 #include "engine/font.h"
@@ -396,7 +397,7 @@ int SYS_Init() {
   SPR_Init();
   RP_CreateWithPasses();
   CUR_Start("Bmp\\Cursor\\Cursor.spr");  // CUR_Create, its update step, shape 0
-  // DBG_Init() here.
+  DBG_Init();
   EVT_Init();
   PAD_Init(&GamePad, nullptr, nullptr);
   FNT_Init();
@@ -416,7 +417,7 @@ void SYS_Shutdown() {
   AdvExit();
   BAT_End();
   EFT_Exit();
-  // DBG_Shutdown() here.
+  DBG_Shutdown();
   SPR_Shutdown();
   FNT_Reset();
   TASK_FreePool();
@@ -527,7 +528,7 @@ void SYS_RunGameFrame() {
   SPR_UpdateAnims(mechAnim, effectAnim);
   SE_ReapChannels();
   SYS_HotKeys();
-  // DBG_HotKeys() here.
+  DBG_HotKeys();
 }
 
 void SYS_FrameNormal() {
