@@ -1,0 +1,108 @@
+// The shell's start-up, frames and shutdown reach the cursor and the debug
+// monitor: the cursor follows the mouse through the input step, and the
+// debug hot keys act from the common game frame in debug mode only.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/cursor.h"
+#include "engine/debug_monitor.h"
+#include "engine/input.h"
+#include "engine/shell.h"
+#include "engine/sprite.h"
+#include "engine/task.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/debug.h"
+#include "platform/input.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+#include "screens/services.h"
+
+namespace win = plat::win;
+namespace hl = plat::input::headless;
+namespace dik = plat::input::dik;
+
+namespace {
+
+class DebugWiring : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    plat::UseHeadless(true);
+    win::headless::Reset();
+    hl::Reset();
+    plat::fakeclock::Enable(true);
+    plat::fakeclock::Set(1000);
+    char tmpl[] = "/tmp/veltrane_dbgwiring_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    plat::reg::SetStoreFolder(dir_);
+    plat::debugcapture::Enable(true);
+    SYS_ResetShellState();
+    OpeningMovieScreen = nullptr;
+    SYS_RegWriteDword("Data", "WndMode", 1);
+    ASSERT_EQ(SYS_CreateWindow(), 1);
+    DebugMode = GetParam() ? 1 : 0;
+    ASSERT_EQ(SYS_Init(), 1);
+  }
+  void TearDown() override {
+    SYS_Shutdown();
+    win::headless::Reset();
+    hl::Reset();
+    SYS_ResetShellState();
+    plat::fakeclock::Enable(false);
+    plat::debugcapture::Enable(false);
+    std::filesystem::remove_all(dir_);
+  }
+  // One game frame 20 ms after the last, with the keys held.
+  static void Frame(std::initializer_list<int> keys) {
+    plat::fakeclock::Advance(20);
+    hl::ClearKeys();
+    for (int k : keys) hl::SetKey(k, true);
+    SYS_UpdateInput();
+    SYS_RunGameFrame();
+  }
+  std::string dir_;
+};
+
+TEST_P(DebugWiring, StartUpMakesTheCursorAndTheWindowsOnlyInDebugMode) {
+  const TASK* cursor = TASK_Get(CUR_TaskIndex());
+  ASSERT_NE(cursor, nullptr);
+  EXPECT_EQ(cursor->type, TT_MOUSECURSOR);
+  EXPECT_EQ(TASK_DATA.count[TT_MOUSECURSOR], 1);
+  EXPECT_EQ(CUR_GetShape(), 0);
+  EXPECT_EQ(TASK_DATA.count[TT_DEBUG_MAIN], GetParam() ? 4 : 0);
+  SYS_Shutdown();
+  EXPECT_EQ(CUR_TaskIndex(), -1);
+  EXPECT_EQ(DBG_WindowTask(0), -1);
+  ASSERT_EQ(SYS_Init(), 1);  // for the tear-down
+}
+
+TEST_P(DebugWiring, HotKeysActFromTheGameFrameOnlyInDebugMode) {
+  Frame({dik::Q});
+  EXPECT_EQ(DBG_GetSwitch(4), GetParam() ? 1 : 0);
+  Frame({dik::Q});  // within the lock-out
+  EXPECT_EQ(DBG_GetSwitch(4), GetParam() ? 1 : 0);
+  plat::fakeclock::Advance(300);
+  Frame({dik::Key1});
+  EXPECT_EQ(DBG_GetSwitch(0), GetParam() ? 1 : 0);
+}
+
+TEST_P(DebugWiring, CursorTaskNotesMouseMovementThroughTheInputStep) {
+  hl::SetMouseClient(0, 0);
+  Frame({});
+  Frame({});
+  EXPECT_EQ(MouseRecord.moved, 0);
+  hl::SetMouseClient(200, 100);
+  Frame({});
+  EXPECT_EQ(MouseRecord.moved, 1);
+  EXPECT_EQ(CUR_MouseMoved, 1);
+  Frame({});
+  EXPECT_EQ(CUR_MouseMoved, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DebugModeAtStartUp, DebugWiring, ::testing::Bool());
+
+}  // namespace
