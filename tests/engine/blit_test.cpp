@@ -487,18 +487,19 @@ void NoiseReference(Img& dst, const Img& src, int level, bool skip) {
 }
 
 TEST(BlitNoise, FollowsTheRandomSequence) {
-  for (int level : {1, 40, 100, 255, 100000}) {
-    Img src(97, 41, true), a(97, 41, true, 0x0001), b(97, 41, true, 0x0001);
-    plat::Lcg pattern(3);
-    for (auto& p : src.px) p = (pattern.Next() % 5 == 0) ? 0 : static_cast<uint16_t>(pattern.Next() * 2);
-    plat::Srand(1234);
-    blit::Noise(a.View(), 0, 0, src.View(), nullptr, level, true);
-    const uint32_t after = plat::GameRandom().State();
-    plat::Srand(1234);
-    NoiseReference(b, src, level, true);
-    EXPECT_EQ(a.px, b.px) << "level " << level;
-    EXPECT_EQ(after, plat::GameRandom().State()) << "level " << level;
-  }
+  for (bool skip : {true, false})
+    for (int level : {1, 40, 100, 255, 100000}) {
+      Img src(97, 41, true), a(97, 41, true, 0x0001), b(97, 41, true, 0x0001);
+      plat::Lcg pattern(3);
+      for (auto& p : src.px) p = (pattern.Next() % 9 == 0) ? 0 : static_cast<uint16_t>(pattern.Next() * 2);
+      plat::Srand(1234);
+      blit::Noise(a.View(), 0, 0, src.View(), nullptr, level, skip);
+      const uint32_t after = plat::GameRandom().State();
+      plat::Srand(1234);
+      NoiseReference(b, src, level, skip);
+      EXPECT_EQ(a.px, b.px) << "level " << level << " skip " << skip;
+      EXPECT_EQ(after, plat::GameRandom().State()) << "level " << level << " skip " << skip;
+    }
 }
 
 TEST(BlitNoise, ClippedAndLevel255Varies) {
