@@ -17,3 +17,6 @@
 #include "engine/image.h"        // ".grp" and ".bmp" images, surface backups
 #include "engine/pack.h"         // the packed stream
 #include "engine/sprite.h"        // bitmap table, sprite sets and objects, sprite drawing
+#include "engine/step.h"          // step programs of a task's exec slots
+#include "engine/cursor.h"        // the game's mouse cursor
+#include "engine/debug_monitor.h" // debug switches, the debug-font printer, debug colours
