@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "adventure/services.h"
 #include "adventure/system_block.h"
 #include "engine/display.h"
 #include "engine/pad.h"
+#include "engine/sound_effect.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"
@@ -260,6 +262,22 @@ TEST_F(ConfigFileTest, DefaultsAndTheTextColoursOfEachPixelFormat) {
   EXPECT_EQ(g_SystemBlock.TextPalette[1], (240 >> 3) << 10 | (204 >> 3) << 5);
   ASSERT_EQ(AdvLoadConfig(), 1);
   EXPECT_EQ(g_SystemBlock.TextPalette[1], stored565);
+}
+
+TEST_F(ConfigFileTest, AdventureStartUpAppliesTheFileAndShutdownWritesIt) {
+  auto b = Sample();
+  b->SeVolume = 64;
+  ASSERT_TRUE(WriteFile(BuildConfigFile(*b)));
+  ASSERT_EQ(AdvInit(), 1);
+  EXPECT_EQ(SE_GetVolume(), 64 * 50 / 128);
+  EXPECT_EQ(GamePad.keyTable[0], 0x39);
+  g_SystemBlock.BgmVolume = 17;
+  AdvExit();
+  SystemBlockDefaults(g_SystemBlock);
+  ASSERT_EQ(AdvLoadConfig(), 1);
+  EXPECT_EQ(g_SystemBlock.BgmVolume, 17);
+  EXPECT_EQ(g_SystemBlock.SeVolume, 64);
+  SE_SetVolume(50);
 }
 
 }  // namespace
