@@ -3,6 +3,9 @@
 // keyboard), and the overlays.
 #include "engine/debug_monitor.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/event_range.h"
 #include "engine/input.h"
 #include "engine/render_pass.h"
@@ -225,6 +228,49 @@ TEST_F(DebugMonitor, TaskCountWindowShowsLiveCountsOfEachType) {
   EXPECT_EQ(cell(kTaskTypeCount, 19), Glyph('6'));
   EXPECT_EQ(cell(kTaskTypeCount, 14), Glyph('L'));  // "ALL"
   EXPECT_EQ(Px(s, 3, 8), DD_PackColor(32, 32, 32));  // the line under row 0
+}
+
+TEST_F(DebugMonitor, ValueAndMechWindowsShowWhatTheBattleWorldGives) {
+  DbgHooks hooks;
+  hooks.mapRows = [](int32_t mx, int32_t my, char name[32], char left[32], char centre[32], char mouse[32]) {
+    std::snprintf(name, 32, "Stage01");
+    std::snprintf(left, 32, "0:0");
+    std::snprintf(centre, 32, "320:240");
+    std::snprintf(mouse, 32, "%d:%d", mx / 16, my / 16);
+    return true;
+  };
+  hooks.wazaGrade = [] { return -1; };
+  hooks.mechRow = [](int32_t id, int32_t side, DbgMechRow* out) {
+    if (side != 0 || id != 5) return false;
+    std::snprintf(out->name, sizeof out->name, "Gamma");
+    out->hp = 2080;
+    return true;
+  };
+  DBG_SetHooks(hooks);
+  Init(true);
+  MouseRecord.x = 48;
+  MouseRecord.y = 160;
+  DBG_SetSwitch(0, 1);
+  DBG_SetSwitch(2, 1);
+  TASK_RunAll();
+  const auto row = [&](int w, int r, int chars) {
+    TASK* t = TASK_Get(DBG_WindowTask(w));
+    DDSurface* s = SPR_GetBitmapSurface(t->disp->bitmap);
+    std::string text;
+    for (int c = 0; c < chars; ++c) {
+      const uint16_t v = Px(s, 7 * c + 1, 9 * r + 1);
+      text += (v > 1000 && v < 1127) ? static_cast<char>(v - 1000) : ' ';
+    }
+    return text;
+  };
+  EXPECT_EQ(row(0, 2, 18), "     MOUSE 48:160 ");
+  EXPECT_EQ(row(0, 6, 18), "  MAP_NAME Stage01");
+  EXPECT_EQ(row(0, 9, 15), " MAP_MOUSE 3:10");
+  EXPECT_EQ(row(0, 10, 21), "   WAZA_LV LV.DEFAULT");
+  EXPECT_EQ(row(2, 0, 7), "ID NAME");
+  EXPECT_EQ(row(2, 1, 13), " 5 Gamma     ");
+  EXPECT_EQ(row(2, 2, 5), "     ");  // one live mech of the side
+  EXPECT_EQ(row(3, 1, 5), "     ");  // the other side's table is hidden and empty
 }
 
 TEST_F(DebugMonitor, HiddenWindowsDoNotRedraw) {
