@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -39,6 +40,8 @@ class DebugWiring : public ::testing::TestWithParam<bool> {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     plat::reg::SetStoreFolder(dir_);
+    oldCwd_ = plat::fs::CurrentDir();
+    plat::fs::SetCurrentDir(dir_);  // the adventure start-up and shutdown use "Save\Config.dat"
     plat::debugcapture::Enable(true);
     SYS_ResetShellState();
     OpeningMovieScreen = nullptr;
@@ -54,6 +57,7 @@ class DebugWiring : public ::testing::TestWithParam<bool> {
     SYS_ResetShellState();
     plat::fakeclock::Enable(false);
     plat::debugcapture::Enable(false);
+    plat::fs::SetCurrentDir(oldCwd_);
     std::filesystem::remove_all(dir_);
   }
   // One game frame 20 ms after the last, with the keys held.
@@ -65,6 +69,7 @@ class DebugWiring : public ::testing::TestWithParam<bool> {
     SYS_RunGameFrame();
   }
   std::string dir_;
+  std::string oldCwd_;
 };
 
 TEST_P(DebugWiring, StartUpMakesTheCursorAndTheWindowsOnlyInDebugMode) {
