@@ -6,13 +6,13 @@
 #include "adventure/services.h"
 #include "battle/services.h"
 #include "engine/display.h"
+#include "engine/render_pass.h"
 
 namespace {
 
 // The program's state as the draw passes see it. The game state's fill, the
-// event-picture and transition registers, the shake and the render-pass task
-// are not built yet: until they are, nothing is filled or shown by them and
-// the capture calls do nothing.
+// event-picture and transition registers and the shake are not built yet:
+// until they are, nothing is filled or shown by them.
 class ProgramSceneHost final : public ObjectSceneHost {
  public:
   bool ScreenFilled() const override { return false; }
@@ -27,10 +27,15 @@ class ProgramSceneHost final : public ObjectSceneHost {
     DD_FillRect(g_Display.renderTarget, &whole, colour);
   }
   void ResetShake() override {}
-  void HoldScenePasses(int) override {}
-  void CaptureScene() override {}
-  void DrawCapture() override {}
-  void FreeCapture() override {}
+  void HoldScenePasses(int resume) override { RP_HoldScenePasses(resume); }
+  void CaptureScene() override { RP_CaptureLayer(kCaptureSlot); }
+  void DrawCapture() override {
+    if (g_Display.renderTarget != nullptr) RP_DrawCaptureLayer(g_Display.renderTarget);
+  }
+  void FreeCapture() override { RP_FreeLayer(kCaptureSlot); }
+
+ private:
+  static constexpr int32_t kCaptureSlot = 10;  // the render-pass task's scene capture
 };
 
 ProgramSceneHost g_programHost;
