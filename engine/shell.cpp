@@ -70,6 +70,11 @@ struct ShellState {
 };
 ShellState g_shell;
 
+// The adventure side started (AdvInit succeeded): only then does shutdown run
+// AdvExit, which writes the settings file. A start-up that failed before it
+// must not overwrite the player's settings with a block that was never loaded.
+bool g_advStarted = false;
+
 // A font of start-up; a missing or damaged one is reported and the program
 // goes on without it.
 void LoadFont(int32_t slot, const char* name) {
@@ -404,6 +409,7 @@ int SYS_Init() {
   LoadFont(0, "Dat\\Fnt10x10.fnt");
   LoadFont(2, "Dat\\Fnt12x12.fnt");
   if (!AdvInit()) return 0;  // it has shown its own message
+  g_advStarted = true;
   EFT_Init();
   ED_Init();
   BMENU_Init();
@@ -414,7 +420,8 @@ int SYS_Init() {
 }
 
 void SYS_Shutdown() {
-  AdvExit();
+  if (g_advStarted) AdvExit();
+  g_advStarted = false;
   BAT_End();
   EFT_Exit();
   DBG_Shutdown();

@@ -361,8 +361,16 @@ TEST_F(ShellTest, InactiveWindowPausesFrames) {
 }
 
 TEST_F(ShellTest, PoolAllocationFailureEndsStartUp) {
+  // The player's settings: a start-up that ends before the adventure side
+  // has read them must not write them back.
+  const std::string settings = "settings of an earlier run";
+  ASSERT_TRUE(plat::fs::MakeDirs("Save"));
+  ASSERT_TRUE(plat::fs::AtomicReplace("Save\\Config.dat", settings.data(), settings.size()));
   TASK_InjectAllocFailure(100);
   EXPECT_EQ(SYS_WinMain(), 0);
+  std::vector<uint8_t> kept;
+  ASSERT_TRUE(plat::fs::ReadAll("Save\\Config.dat", kept));
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), settings);
   EXPECT_EQ(FrameCount, 0u);
   EXPECT_FALSE(TASK_PoolReady());
   const auto& boxes = win::headless::MessageBoxes();
