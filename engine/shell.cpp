@@ -394,7 +394,7 @@ int SYS_Init() {
   plat::Srand(plat::TimeMs());
   plat::BeginTimerPeriod(1);
   SYS_SetFrameRate(2);
-  // Unless DebugMode, the input method is switched off here (the platform has no switch yet).
+  if (!DebugMode) win::SetImeEnabled(false);
   SYS_InitSound();
   INP_Init();  // without an input layer the program runs without devices
   MTH_SetShift(16);

@@ -350,6 +350,17 @@ TEST_F(ShellTest, HotKeysLowerBarsWithTheirLockOut) {
   plat::input::headless::Reset();
 }
 
+TEST_F(ShellTest, StartUpSwitchesTheInputMethodOffUnlessInDebugMode) {
+  Start(false);
+  EXPECT_FALSE(win::ImeEnabled());
+  SYS_Shutdown();
+  SYS_ResetShellState();
+  win::headless::Reset();
+  DebugMode = 1;  // typed at an earlier start: the input method stays on
+  Start(false);
+  EXPECT_TRUE(win::ImeEnabled());
+}
+
 TEST_F(ShellTest, InactiveWindowPausesFrames) {
   Start(false);
   SYS_WndProc(win::Msg::Activate, 0, 0);
