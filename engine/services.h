@@ -20,3 +20,4 @@
 #include "engine/step.h"          // step programs of a task's exec slots
 #include "engine/cursor.h"        // the game's mouse cursor
 #include "engine/debug_monitor.h" // debug switches, the debug-font printer, debug colours
+#include "engine/render_pass.h"   // the render-pass task: scene passes, picture slots, scene capture

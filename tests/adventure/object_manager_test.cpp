@@ -510,3 +510,56 @@ TEST(AdvObjectFunctions, AdventureFrameRunsTheObjects) {
 }
 
 }  // namespace
+
+// The program's own host reaches the render-pass task: a capture for a
+// transition takes the scene into slot 10, draws it and frees the slot.
+#include "battle/services.h"
+#include "engine/services.h"
+#include "tests/engine/sprite_fixture.h"
+
+namespace {
+
+class ProgramHostTest : public SpriteEnv {
+ protected:
+  void SetUp() override {
+    SpriteEnv::SetUp();
+    DrawSkip = 0;
+    ASSERT_NE(RP_CreateWithPasses(), nullptr);
+    g_StageMap.loaded = 1;  // a battle scene below: not a plain black screen
+  }
+  void TearDown() override {
+    g_StageMap.loaded = 0;
+    SpriteEnv::TearDown();
+  }
+  static uint16_t TargetPixel() {
+    DDSurfaceDesc d;
+    if (DD_Lock(g_Display.renderTarget, &d) != 0) return 0xFFFF;
+    const uint16_t p = reinterpret_cast<const uint16_t*>(d.pixels)[0];
+    DD_Unlock(g_Display.renderTarget);
+    return p;
+  }
+};
+
+TEST_F(ProgramHostTest, CaptureForATransitionGoesThroughTheRenderPassTask) {
+  Events log;
+  ObjectManager manager;
+  manager.Add(new Probe(log, "scene", 0), nullptr);
+  manager.Add(new Probe(log, "window", 8), nullptr);
+  manager.Flush();
+  const RECT whole{0, 0, 640, 480};
+  DD_FillRect(g_Display.renderTarget, &whole, 0x5555);
+  RP_SwitchScenePasses(1);
+  RP_HoldScenePasses(0);  // as a transition holds them
+  manager.DrawForCapture(0);
+  // The scene passes run again, the capture (the cleared scene) is on the
+  // render target, its slot is free, and only the scene layers are drawn.
+  EXPECT_EQ(RP_Task->exec[1]->current, 1);
+  EXPECT_EQ(RP_Task->exec[2]->current, 1);
+  EXPECT_EQ(TargetPixel(), 1);
+  const auto* data = static_cast<const RenderPassData*>(RP_Task->data);
+  EXPECT_LT(data->slots[kSceneCaptureSlot].bitmap, 0);
+  EXPECT_EQ(data->capture, -1);
+  EXPECT_EQ(log, (Events{"Init scene", "Init window", "Draw scene"}));
+}
+
+}  // namespace
