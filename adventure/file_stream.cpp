@@ -221,16 +221,20 @@ bool FileStream::Seek(int64_t offset, int origin) {
       int64_t from = origin == 0 ? static_cast<int64_t>(winStart_)
                      : origin == 2 ? static_cast<int64_t>(winEnd_)
                                    : static_cast<int64_t>(pos_);
-      int64_t target = from + offset;
-      // A position before the file is refused and the stream stays where it was.
-      if (target < 0 || file_.Seek(target, plat::fs::File::Begin) < 0) return true;
+      int64_t target = 0;
+      // A position before the file (or beyond any file) is refused and the
+      // stream stays where it was.
+      if (__builtin_add_overflow(from, offset, &target) || target < 0 ||
+          file_.Seek(target, plat::fs::File::Begin) < 0)
+        return true;
       pos_ = static_cast<uint64_t>(target);
       return true;
     }
     case kMemory:
     case kResource: {
       int64_t from = origin == 0 ? 0 : origin == 2 ? static_cast<int64_t>(end_) : cursor_;
-      cursor_ = from + offset;
+      int64_t target = 0;
+      if (!__builtin_add_overflow(from, offset, &target)) cursor_ = target;  // else it stays
       return true;
     }
     default:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,6 +132,25 @@ TEST_F(FileStreamTest, BoundedMemoryStreamStopsAtItsEnd) {
   EXPECT_EQ(s.Write(big, 10), 3u);
   EXPECT_EQ(block[2], 3);
   EXPECT_EQ(block[3], 0);
+}
+
+TEST_F(FileStreamTest, SeekThatWouldOverflowLeavesThePosition) {
+  uint8_t block[8] = {};
+  FileStream mem;
+  ASSERT_TRUE(mem.OpenMemory(block, 8));
+  mem.Seek(3, 0);
+  EXPECT_TRUE(mem.Seek(INT64_MAX, 1));
+  EXPECT_EQ(mem.Tell(), 3u);
+  EXPECT_TRUE(mem.Seek(INT64_MIN, 2));  // 8 + INT64_MIN is fine: before the block
+  EXPECT_EQ(mem.Read(block, 1), 0u);
+
+  ASSERT_TRUE(plat::fs::AtomicReplace("Seek.dat", "0123456789", 10));
+  FileStream file;
+  ASSERT_TRUE(file.OpenFile("Seek.dat", false));
+  file.Seek(4, 0);
+  EXPECT_TRUE(file.Seek(INT64_MAX, 1));
+  EXPECT_EQ(file.Tell(), 4u);
+  EXPECT_EQ(file.ReadU8(), '4');
 }
 
 TEST_F(FileStreamTest, WrittenFileGrowsAndCopies) {
