@@ -18,3 +18,8 @@ extern ScreenObject* OpeningMovieScreen;
 // The open battle result screen, null once it has closed (the battle end waits
 // for that).
 extern ScreenObject* OpenResultScreen;
+
+// The battle result and skill-up screen that the battle end makes and adds to
+// the object manager without parameters (AdvAddObject). Its Init registers it
+// in OpenResultScreen and its Term clears the register.
+ScreenObject* NewBattleResultScreen();
