@@ -70,9 +70,10 @@ struct ShellState {
 };
 ShellState g_shell;
 
-// The adventure side started (AdvInit succeeded): only then does shutdown run
-// AdvExit, which writes the settings file. A start-up that failed before it
-// must not overwrite the player's settings with a block that was never loaded.
+// The adventure start-up has run (whatever its result): only then does
+// shutdown run AdvExit, which writes the settings file. A start-up that
+// failed before it must not overwrite the player's settings with a block that
+// was never read.
 bool g_advStarted = false;
 
 // A font of start-up; a missing or damaged one is reported and the program
@@ -408,8 +409,8 @@ int SYS_Init() {
   FNT_Init();
   LoadFont(0, "Dat\\Fnt10x10.fnt");
   LoadFont(2, "Dat\\Fnt12x12.fnt");
-  if (!AdvInit()) return 0;  // it has shown its own message
   g_advStarted = true;
+  if (!AdvInit()) return 0;  // it has shown its own message
   EFT_Init();
   ED_Init();
   BMENU_Init();
