@@ -21,14 +21,18 @@ uint32_t GetU32(const uint8_t* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void PutBytes(std::vector<uint8_t>& out, const void* p, size_t n) {
-  const auto* b = static_cast<const uint8_t*>(p);
-  out.insert(out.end(), b, b + n);
-}
+// Writes into a buffer sized beforehand: growing a vector by inserts makes
+// gcc 12 at -O3 see a copy past a 4-byte allocation (a false stringop-overflow).
+struct Writer {
+  uint8_t* p;
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(v >> (8 * i));
+  }
+  void Bytes(const void* src, size_t n) {
+    if (n != 0) std::memcpy(p, src, n);
+    p += n;
+  }
+};
 
 bool KnownType(uint32_t t) {
   return t == static_cast<uint32_t>(Type::String) || t == static_cast<uint32_t>(Type::Binary) ||
@@ -99,24 +103,26 @@ bool Parse(const uint8_t* data, size_t size, std::vector<Value>& out) {
 }
 
 std::vector<uint8_t> Serialize(const std::vector<Value>& values) {
-  std::vector<uint8_t> body;
+  size_t bodySize = 0;
+  for (const Value& v : values) bodySize += 16 + v.key.size() + v.name.size() + v.data.size();
+  std::vector<uint8_t> out(kHeaderSize + bodySize);
+  Writer w{out.data() + kHeaderSize};
   for (const Value& v : values) {
-    PutU32(body, static_cast<uint32_t>(v.key.size()));
-    PutBytes(body, v.key.data(), v.key.size());
-    PutU32(body, static_cast<uint32_t>(v.name.size()));
-    PutBytes(body, v.name.data(), v.name.size());
-    PutU32(body, static_cast<uint32_t>(v.type));
-    PutU32(body, static_cast<uint32_t>(v.data.size()));
-    PutBytes(body, v.data.data(), v.data.size());
+    w.U32(static_cast<uint32_t>(v.key.size()));
+    w.Bytes(v.key.data(), v.key.size());
+    w.U32(static_cast<uint32_t>(v.name.size()));
+    w.Bytes(v.name.data(), v.name.size());
+    w.U32(static_cast<uint32_t>(v.type));
+    w.U32(static_cast<uint32_t>(v.data.size()));
+    w.Bytes(v.data.data(), v.data.size());
   }
-  std::vector<uint8_t> out;
-  out.reserve(kHeaderSize + body.size());
-  PutBytes(out, "VREG", 4);
-  PutU32(out, 1);
-  PutU32(out, static_cast<uint32_t>(values.size()));
-  PutU32(out, static_cast<uint32_t>(body.size()));
-  PutU32(out, Crc32(body.data(), body.size()));
-  PutBytes(out, body.data(), body.size());
+  const uint8_t* body = out.data() + kHeaderSize;
+  Writer h{out.data()};
+  h.Bytes("VREG", 4);
+  h.U32(1);
+  h.U32(static_cast<uint32_t>(values.size()));
+  h.U32(static_cast<uint32_t>(bodySize));
+  h.U32(Crc32(body, bodySize));
   return out;
 }
 
