@@ -6,11 +6,14 @@
 #include "platform/display.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
 #include <new>
 #include <unordered_set>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plat::dd {
 
@@ -131,28 +134,69 @@ struct Key {
   bool Skips(uint16_t p) const { return static_cast<uint16_t>(p - low) <= span; }
 };
 
-// Copies one row of n pixels, keyed or not, forwards or mirrored. The loops
-// select instead of branching so that the compiler can vectorise them.
-inline void CopyRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n, const Key& key, bool reverse) {
-  if (!reverse) {
-    if (key.none) {
-      std::memcpy(d, s, static_cast<size_t>(n) * 2);
-      return;
-    }
-    for (int i = 0; i < n; ++i) {
-      const uint16_t p = s[i], o = d[i];
-      d[i] = key.Skips(p) ? o : p;
-    }
-    return;
+#if defined(__SSE2__)
+// The eight pixels of v in reverse order.
+inline __m128i Reverse8(__m128i v) {
+  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+  v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+  return _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
+}
+
+// p where the key passes it, o where it skips p: skipped when p - low <= span,
+// that is when the saturated difference (p - low) - span is zero.
+inline __m128i KeySelect(__m128i p, __m128i o, __m128i low, __m128i span) {
+  const __m128i skip = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(p, low), span), _mm_setzero_si128());
+  return _mm_or_si128(_mm_and_si128(skip, o), _mm_andnot_si128(skip, p));
+}
+#endif
+
+// d[i] = s[n - 1 - i] for i < n.
+void ReverseRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= n; i += 8) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (n - 8 - i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Reverse8(p));
   }
-  const uint16_t* e = s + n - 1;
-  if (key.none) {
-    for (int i = 0; i < n; ++i) d[i] = e[-i];
-    return;
+#endif
+  for (; i < n; ++i) d[i] = s[n - 1 - i];
+}
+
+// d[i] = p unless the key skips p, where p = s[i] (mirrored: s[n - 1 - i]).
+template <bool Reverse>
+void KeyedRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n, const Key& key) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi16(static_cast<short>(key.low));
+  const __m128i span = _mm_set1_epi16(static_cast<short>(key.span));
+  for (; i + 8 <= n; i += 8) {
+    __m128i p;
+    if constexpr (Reverse) {
+      p = Reverse8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (n - 8 - i))));
+    } else {
+      p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    }
+    auto* to = reinterpret_cast<__m128i*>(d + i);
+    _mm_storeu_si128(to, KeySelect(p, _mm_loadu_si128(to), low, span));
   }
-  for (int i = 0; i < n; ++i) {
-    const uint16_t p = e[-i], o = d[i];
+#endif
+  for (; i < n; ++i) {
+    const uint16_t p = Reverse ? s[n - 1 - i] : s[i], o = d[i];
     d[i] = key.Skips(p) ? o : p;
+  }
+}
+
+// Copies one row of n pixels, keyed or not, forwards or mirrored (d[i] shows
+// s[n - 1 - i]). Eight pixels at a time where SSE2 is there; the scalar loops
+// finish the rest and give the same pixels.
+inline void CopyRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n, const Key& key, bool reverse) {
+  if (key.none) {
+    if (reverse) ReverseRow(d, s, n);
+    else std::memcpy(d, s, static_cast<size_t>(n) * 2);
+  } else if (reverse) {
+    KeyedRow<true>(d, s, n, key);
+  } else {
+    KeyedRow<false>(d, s, n, key);
   }
 }
 
@@ -413,7 +457,7 @@ Result Blt(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect,
     const uint64_t step = ((static_cast<uint64_t>(sw) << 32) + static_cast<uint64_t>(dw) - 1) / static_cast<uint64_t>(dw);
     const int32_t n = vr - vl;
     const int64_t i0 = vl - d.left;
-    std::vector<uint16_t> reversed;
+    std::vector<uint16_t> reversed(mirrorX ? static_cast<size_t>(sw) : 0);
     int32_t lastRow = -1;
     for (int32_t y = vt; y < vb; ++y) {
       int32_t r = static_cast<int32_t>(static_cast<int64_t>(y - d.top) * sh / dh);
@@ -427,7 +471,7 @@ Result Blt(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect,
       const uint16_t* srow = sbase + static_cast<size_t>(sy0 + r) * sstride + sx0;
       if (mirrorX) {
         // Mirrored: sample the row reversed.
-        reversed.assign(std::reverse_iterator(srow + sw), std::reverse_iterator(srow));
+        ReverseRow(reversed.data(), srow, sw);
         srow = reversed.data();
       }
       StretchRow(drow, srow, n, i0, sw, dw, step, key);

@@ -121,6 +121,57 @@ TEST_F(Surfaces, StretchSamplesFloorOfTheRatioFromTheCorner) {
         }
 }
 
+// Unscaled rows of every width from 1 to 40 (whole blocks of eight pixels and
+// the pixels left over), forwards and mirrored, with no key, a key range in the
+// middle, one at the top of the values and a single keyed value, checked pixel
+// by pixel against d[x] = s[x] (mirrored: s[w - 1 - x]) and low <= s <= high.
+TEST_F(Surfaces, UnscaledRowsOfEveryWidthKeyedAndMirrored) {
+  constexpr int kMax = 40;
+  dd::Surface* src = Make(kMax, 2);
+  dd::Surface* dst = Make(kMax + 3, 2);
+  auto srcPixel = [](int x, int y) { return static_cast<uint16_t>((x * 0x9e37u + y * 0x7f4au + 0x1234u) * 0x2f1u); };
+  auto background = [](int x, int y) { return static_cast<uint16_t>(0xa000u + 16 * y + x); };
+  {
+    dd::SurfaceDesc d;
+    ASSERT_EQ(dd::Lock(src, &d), dd::Ok);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < kMax; ++x) Row(d, y)[x] = srcPixel(x, y);
+    dd::Unlock(src);
+  }
+  struct KeyCase {
+    bool keyed;
+    uint16_t low, high;
+  };
+  const KeyCase keys[] = {{false, 0, 0}, {true, 0x2000, 0x9000}, {true, 0xc000, 0xffff}, {true, srcPixel(5, 0), srcPixel(5, 0)}};
+  for (const KeyCase& k : keys) {
+    if (k.keyed) {
+      ASSERT_EQ(dd::SetColorKey(src, k.low, k.high), dd::Ok);
+    }
+    for (int w = 1; w <= kMax; ++w)
+      for (bool mirror : {false, true}) {
+        dd::SurfaceDesc d;
+        ASSERT_EQ(dd::Lock(dst, &d), dd::Ok);
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < kMax + 3; ++x) Row(d, y)[x] = background(x, y);
+        dd::Unlock(dst);
+        const dd::Rect srect{0, 0, w, 2}, drect{3, 0, 3 + w, 2};
+        const uint32_t flags = (mirror ? dd::kBltMirrorLeftRight : 0u) | (k.keyed ? dd::kBltKeySrc : 0u);
+        ASSERT_EQ(dd::Blt(dst, &drect, src, &srect, flags), dd::Ok);
+        const Grid g = Rows(dst);
+        for (int y = 0; y < 2; ++y)
+          for (int x = 0; x < kMax + 3; ++x) {
+            uint16_t want = background(x, y);
+            if (x >= 3 && x < 3 + w) {
+              const uint16_t p = srcPixel(mirror ? w - 1 - (x - 3) : x - 3, y);
+              if (!k.keyed || p < k.low || p > k.high) want = p;
+            }
+            ASSERT_EQ(g[y][x], want) << "width " << w << " mirror " << mirror << " key " << k.low << ".." << k.high
+                                     << " at " << x << "," << y;
+          }
+      }
+  }
+}
+
 TEST_F(Surfaces, RectanglesOutsideTheSurfacesAreRefusedUnlessClipped) {
   dd::Surface* src = Numbered(4, 2);
   dd::Surface* dst = Make(3, 2);
