@@ -1,6 +1,7 @@
 // The Veltrane program itself, run headless in a folder of its own: it starts,
 // runs its frames, ends by the scripted close after the frames asked for and
 // leaves its window settings in the store.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +30,9 @@ int RunProgram(const std::string& cwd, const std::vector<std::string>& extraEnv,
   char* argv[] = {exe.data(), nullptr};
   const pid_t pid = fork();
   if (pid == 0) {
-    FILE* out = std::freopen(log.c_str(), "w", stderr);
-    if (out == nullptr || chdir(cwd.c_str()) != 0) _exit(126);
+    // Only async-signal-safe calls between fork and exec.
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(126);
     execve(exe.c_str(), argv, envp.data());
     _exit(127);
   }
