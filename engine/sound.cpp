@@ -112,8 +112,9 @@ int SND_ParseSnd(const uint8_t* data, size_t size, std::vector<uint8_t>& pcm, sn
     return 1;
   }
   // The stream says how much it unpacks to; it must fit the header's size.
+  // What it leaves of the block is silence (the midpoint in 8-bit samples).
   if (held < 4 || Get32(body) > bytes) return 0;
-  pcm.assign(bytes, 0);
+  pcm.assign(bytes, format.bitsPerSample == 8 ? 0x80 : 0);
   if (!PACK_Unpack(body, held, pcm.data(), pcm.size(), nullptr, nullptr)) {
     pcm.clear();
     return 0;

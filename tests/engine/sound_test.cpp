@@ -108,14 +108,19 @@ TEST(SoundFiles, SndReader) {
   ExpectParses(cases, SND_ParseSnd, spec, pcm);
 
   // A header larger than the stream: the block has the header's size, the
-  // rest silent zeros.
-  std::vector<uint8_t> out;
-  snd::WaveFormat f;
-  const std::vector<uint8_t> longer = MakeSnd(spec, pcm, SndOptions{true, 7});
-  ASSERT_EQ(SND_ParseSnd(longer.data(), longer.size(), out, f), 1);
-  ASSERT_EQ(out.size(), pcm.size() + 7);
-  EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), out.begin()));
-  EXPECT_EQ(out.back(), 0);
+  // rest silence, which is 0x80 in 8-bit samples and 0 in 16-bit ones.
+  for (const uint16_t bits : {8, 16}) {
+    SCOPED_TRACE(bits);
+    const PcmSpec s{11025, bits, 1};
+    std::vector<uint8_t> out;
+    snd::WaveFormat f;
+    const std::vector<uint8_t> longer = MakeSnd(s, pcm, SndOptions{true, 8});
+    ASSERT_EQ(SND_ParseSnd(longer.data(), longer.size(), out, f), 1);
+    ASSERT_EQ(out.size(), pcm.size() + 8);
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), out.begin()));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<std::ptrdiff_t>(pcm.size()), out.end()),
+              std::vector<uint8_t>(8, bits == 8 ? 0x80 : 0));
+  }
 }
 
 class SoundDevice : public ::testing::Test {
