@@ -140,9 +140,11 @@ DDSurface* DD_CreateSurface(int32_t width, int32_t height, int systemMemory) {
 }
 
 int32_t DD_ReleaseSurface(DDSurface* surface) {
-  if (!surface) return 0;
   // Lost surfaces, and surfaces left over when the device is gone, are freed
-  // as well: nothing else would ever free them.
+  // as well: nothing else would ever free them. One that is not (or no longer)
+  // a surface changes nothing, the count included.
+  DDSurfaceDesc desc;
+  if (!surface || dd::GetDesc(surface, &desc) != dd::Ok) return 0;
   g_Display.liveSurfaces -= 1;
   dd::Release(surface);
   return 0;

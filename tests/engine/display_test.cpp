@@ -145,6 +145,9 @@ TEST_F(Display, ModeSwitchKeepsTheLiveSurfaceCount) {
   EXPECT_EQ(DD_ReleaseSurface(a), 0);
   EXPECT_EQ(DD_ReleaseSurface(b), 0);
   EXPECT_EQ(DD_GetSurfaceCount(), 0);
+  // A second release of the same surface leaves the count alone.
+  EXPECT_EQ(DD_ReleaseSurface(a), 0);
+  EXPECT_EQ(DD_GetSurfaceCount(), 0);
 }
 
 TEST_F(Display, LostSurfacesAreFreedAndPresentRecovers) {
