@@ -23,6 +23,9 @@ SDL_Texture* g_texture = nullptr;
 int g_texW = 0, g_texH = 0;
 bool g_tex565 = true;
 bool g_ownVideo = false;
+// The window's place and size before it went full screen.
+SDL_Rect g_windowed{};
+bool g_haveWindowed = false;
 bool g_textInput = true;  // SDL text input (and with it the input method) on
 std::atomic<uint32_t> g_wakeEvent{0};
 
@@ -162,6 +165,7 @@ void Destroy() {
     SDL_DestroyWindow(g_window);
   }
   g_window = nullptr;
+  g_haveWindowed = false;
   if (g_ownVideo) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_ownVideo = false;
@@ -241,7 +245,31 @@ void GetClientSize(int* width, int* height) {
 bool IsMinimized() { return g_window != nullptr && (SDL_GetWindowFlags(g_window) & SDL_WINDOW_MINIMIZED) != 0; }
 
 void SetFullscreen(bool on) {
-  if (g_window != nullptr) SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (g_window == nullptr) return;
+  const bool was = IsFullscreen();
+  if (on && !was) {
+    // SDL takes a full-screen window to cover its display at once, but only a
+    // window manager acts on the request: without one the window would stay
+    // where and as large as it was, and the renderer would draw a display-sized
+    // picture into it (scaled wrong and cut off). Placing it over the display
+    // first makes the window and SDL agree whether or not the request is
+    // honoured; the windowed place is put back when full screen ends.
+    SDL_GetWindowPosition(g_window, &g_windowed.x, &g_windowed.y);
+    SDL_GetWindowSize(g_window, &g_windowed.w, &g_windowed.h);
+    g_haveWindowed = true;
+    const int index = SDL_GetWindowDisplayIndex(g_window);
+    SDL_Rect b{};
+    if (index >= 0 && SDL_GetDisplayBounds(index, &b) == 0 && b.w > 0 && b.h > 0) {
+      SDL_SetWindowPosition(g_window, b.x, b.y);
+      SDL_SetWindowSize(g_window, b.w, b.h);
+    }
+  }
+  SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!on && was && g_haveWindowed) {
+    SDL_SetWindowSize(g_window, g_windowed.w, g_windowed.h);
+    SDL_SetWindowPosition(g_window, g_windowed.x, g_windowed.y);
+    g_haveWindowed = false;
+  }
 }
 
 bool IsFullscreen() {

@@ -24,10 +24,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A screen of the picture's size: with no window manager SDL does not resize a
-# full-screen window, so the screen is made the window's size (the checker
-# maps probes through whatever fitted scale the screen gives).
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# A screen larger than the picture and of another shape, with no window
+# manager: the full-screen window must cover it by itself and show the
+# 640 x 480 picture at twice its size (a whole scale, so drawn sharp), centred
+# between bars above and below. The checker maps every probe the same way.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
