@@ -1,5 +1,7 @@
 #include "engine/sprite_draw.h"
 
+#include <cstdint>
+
 #include "engine/bitmap_table.h"
 #include "engine/blit.h"
 #include "engine/sprite_set.h"
@@ -11,6 +13,8 @@ namespace {
 
 // value * scale / 256 by an arithmetic shift, without overflow.
 int32_t Scale(int64_t value, uint16_t scale) { return static_cast<int32_t>((value * scale) >> 8); }
+int64_t ScaleWide(int64_t value, uint16_t scale) { return (value * scale) >> 8; }
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 
 int32_t Width(const RECT& r) { return r.right - r.left; }
 int32_t Height(const RECT& r) { return r.bottom - r.top; }
@@ -327,24 +331,27 @@ int SPR_GetBox(int32_t object, int32_t box, RECT* out) {
   if (!o || !out || box < 0 || box >= kPatternBoxes) return 0;
   const SpritePattern* pat = CurrentPattern(*o);
   if (!pat) return 0;
+  // Boxes are read as stored (a box no hit test uses may hold anything), so
+  // they are measured in 64 bits and the result is kept within 32.
   const RECT& b = pat->boxes[box];
   const bool mx = (o->blitMode & 1) != 0, my = (o->blitMode & 2) != 0;
-  RECT r;
+  const int64_t bl = b.left, bt = b.top, br = b.right, bb = b.bottom;
+  int64_t l, t, r, btm;
   if (o->scaleX != 256) {
-    r.left = Scale(mx ? -b.right : b.left, o->scaleX);
-    r.right = Scale(mx ? -b.left : b.right, o->scaleX);
+    l = ScaleWide(mx ? -br : bl, o->scaleX);
+    r = ScaleWide(mx ? -bl : br, o->scaleX);
   } else {
-    r.left = mx ? -b.right : b.left;
-    r.right = r.left + Width(b);
+    l = mx ? -br : bl;
+    r = l + (br - bl);
   }
   if (o->scaleY != 256) {
-    r.top = Scale(my ? -b.bottom : b.top, o->scaleY);
-    r.bottom = Scale(my ? -b.top : b.bottom, o->scaleY);
+    t = ScaleWide(my ? -bb : bt, o->scaleY);
+    btm = ScaleWide(my ? -bt : bb, o->scaleY);
   } else {
-    r.top = my ? -b.bottom : b.top;
-    r.bottom = r.top + Height(b);
+    t = my ? -bb : bt;
+    btm = t + (bb - bt);
   }
-  *out = r;
+  *out = RECT{Clamp32(l), Clamp32(t), Clamp32(r), Clamp32(btm)};
   return 1;
 }
 

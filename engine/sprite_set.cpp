@@ -58,7 +58,20 @@ struct Reader {
   }
 };
 
-bool SourceRectOk(const RECT& r) { return r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom; }
+// A part's rects lie within this many pixels of the object and of the sheet's
+// corner; anything further is damage, and the bound keeps every sum and
+// difference of drawing, measuring and baking within 32 bits.
+constexpr int32_t kCoordLimit = 1 << 24;
+
+bool InRange(const RECT& r) {
+  for (int32_t v : {r.left, r.top, r.right, r.bottom})
+    if (v < -kCoordLimit || v > kCoordLimit) return false;
+  return true;
+}
+
+bool SourceRectOk(const RECT& r) {
+  return InRange(r) && r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom;
+}
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kSpriteSetCount; }
 
@@ -129,7 +142,7 @@ int SPR_ParseSetBody(const uint8_t* data, size_t size, SpriteSetData& out) {
       part.src = r.Rect();
       part.mode = r.U16();
       part.unused1 = r.U16();
-      if (part.bitmap >= b || !SourceRectOk(part.src)) return 0;
+      if (part.bitmap >= b || !SourceRectOk(part.src) || !InRange(part.dst)) return 0;
     }
     for (RECT& box : pat.boxes) box = r.Rect();
     if (!r.ok) return 0;

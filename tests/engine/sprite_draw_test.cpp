@@ -189,6 +189,20 @@ TEST_F(SpriteDraw, BoxesMirrorByTheObjectsMode) {
   ASSERT_EQ(SPR_GetBox(0, 4, &r), 1);
   EXPECT_EQ((std::array<int32_t, 4>{r.left, r.top, r.right, r.bottom}), (std::array<int32_t, 4>{-32, -20, 0, 0}));
   EXPECT_EQ(SPR_GetBox(0, 32, &r), 0);
+  // A box at the ends of the 32-bit range (boxes are kept as stored) is
+  // measured without overflow, the result held within 32 bits.
+  SPR_Sets[0].patterns[0].boxes[5] = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  o->scaleX = 256;
+  o->blitMode = BM_MIRROR_X | BM_MIRROR_Y;
+  ASSERT_EQ(SPR_GetBox(0, 5, &r), 1);
+  EXPECT_EQ((std::array<int32_t, 4>{r.left, r.top, r.right, r.bottom}),
+            (std::array<int32_t, 4>{-INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MAX}));
+  o->scaleX = o->scaleY = 512;
+  ASSERT_EQ(SPR_GetBox(0, 5, &r), 1);
+  EXPECT_EQ((std::array<int32_t, 4>{r.left, r.top, r.right, r.bottom}),
+            (std::array<int32_t, 4>{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}));
+  o->scaleX = 512;
+  o->scaleY = 256;
   // Bounds: part 0 scaled, then centred.
   o->blitMode = 0;
   o->centre = 1;

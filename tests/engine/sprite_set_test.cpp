@@ -102,6 +102,8 @@ TEST_F(SpriteSets, DamagedFilesAreRefusedWhole) {
       {"sheet index of a part", body([&](auto& b) { put16(b, kPart, 1); })},
       {"inverted source rect", body([&](auto& b) { fixtures::Put32(b, kSrc, 5); })},
       {"negative source rect", body([&](auto& b) { fixtures::Put32(b, kSrc + 4, static_cast<uint32_t>(-1)); })},
+      {"source rect beyond any sheet", body([&](auto& b) { fixtures::Put32(b, kSrc + 8, 1u << 30); })},
+      {"destination rect beyond the 32-bit sums", body([&](auto& b) { fixtures::Put32(b, kPart + 4, 0x80000000u); })},
       {"step count beyond the body", body([&](auto& b) { put16(b, kFirstSeq, 300); })},
       {"pattern number of a step", body([&](auto& b) { put16(b, kFirstSeq + 2, 2); })},
       {"fewer than 512 sequences", body([&](auto& b) { b.resize(b.size() - 2); })},
