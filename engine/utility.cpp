@@ -240,6 +240,24 @@ void CutSjis(std::string& s, size_t max) {
   s.resize(i);
 }
 
+// Whether a relative name climbs out of the folder it is joined to: a ".."
+// component (separators '\\' and '/', a Shift-JIS trail byte is no separator).
+bool ClimbsOut(const char* name) {
+  size_t start = 0, i = 0;
+  const size_t n = std::strlen(name);
+  for (; i <= n; ++i) {
+    if (i < n && plat::IsSjisLead(static_cast<unsigned char>(name[i])) && i + 1 < n) {
+      ++i;
+      continue;
+    }
+    if (i == n || name[i] == '\\' || name[i] == '/') {
+      if (i - start == 2 && name[start] == '.' && name[start + 1] == '.') return true;
+      start = i + 1;
+    }
+  }
+  return false;
+}
+
 plat::Lcg& NoticeFaceRandom() {
   // The face has its own generator so that notices never move the game's
   // draws (a recorded run plays back the same in and out of debug mode).
@@ -274,6 +292,12 @@ const char* SYS_MakePath(const char* format, ...) {
     return "";
   }
   if (g_pathName[0] == '/' || (g_pathName[0] != '\0' && g_pathName[1] == ':')) return g_pathName;
+  // Data names are formatted into relative paths: one that leaves the game's
+  // folder is refused rather than opened.
+  if (ClimbsOut(g_pathName)) {
+    SYS_DebugPrint("SYS_MakePath: %s leaves the game folder, refused", g_pathName);
+    return "";
+  }
   const int n = std::snprintf(g_pathFull, sizeof g_pathFull, "%s%s", g_dataPath.c_str(), g_pathName);
   if (n < 0 || static_cast<size_t>(n) >= sizeof g_pathFull) {
     SYS_DebugPrint("SYS_MakePath: path of %s longer than %d characters refused", g_pathName, kMaxPath - 1);

@@ -87,8 +87,9 @@ int SYS_InitDataPath();
 const char* SYS_DataPath();
 // A data path: the formatted name itself when it is absolute (first character
 // '/' or second ':'), else the start-up folder followed by the name. The result
-// lives until the next call. A path that does not fit is not cut: the result is
-// "" and the failure is debug-printed.
+// lives until the next call. A path that does not fit is not cut, and a
+// relative name with a ".." component (one that would leave the game's folder)
+// is not followed: the result is "" and the failure is debug-printed.
 const char* SYS_MakePath(const char* format, ...) SYS_PRINTF_LIKE(1, 2);
 // Formats a line for the debugger (at most 1023 characters).
 void SYS_DebugPrint(const char* format, ...) SYS_PRINTF_LIKE(1, 2);

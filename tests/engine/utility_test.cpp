@@ -212,6 +212,12 @@ TEST_F(PathTest, MakePathPrefixesTheStartUpFolder) {
       {"C:\\Game\\x.dat", "C:\\Game\\x.dat"},  // a drive path is taken as it is
       {"/abs/x.dat", "/abs/x.dat"},
       {std::string(300, 'a'), ""},            // too long: refused, not cut
+      // A name from data that climbs out of the game's folder is refused.
+      {"Dat\\Waza\\..\\..\\..\\etc\\passwd", ""},
+      {"../x.dat", ""},
+      {"Dat\\..", ""},
+      {"Dat\\..x\\...\\a", dir_ + "/Dat\\..x\\...\\a"},      // names that only hold dots
+      {"Dat\\\x95\\..\\b", dir_ + "/Dat\\\x95\\..\\b"},  // 0x5C as the trail byte: no ".." part
   };
   for (const Case& c : cases) EXPECT_EQ(std::string(SYS_MakePath("%s", c.formatted.c_str())), c.path);
   // The name fits but not with the folder before it.
