@@ -14,6 +14,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VELTRANE_DD_AVX2 1
+#endif
 
 namespace plat::dd {
 
@@ -150,9 +154,35 @@ inline __m128i KeySelect(__m128i p, __m128i o, __m128i low, __m128i span) {
 }
 #endif
 
+#if defined(VELTRANE_DD_AVX2)
+// Sixteen pixels at a time where the processor has AVX2 (asked once); returns
+// how many pixels it has done, a multiple of 16.
+__attribute__((target("avx2"))) int ReverseAvx2(uint16_t* __restrict d, const uint16_t* __restrict s, int n) {
+  const __m256i swap = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13, 10, 11,
+                                        8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + (n - 16 - i)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permute4x64_epi64(_mm256_shuffle_epi8(p, swap), 0x4e));
+  }
+  return i;
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
 // d[i] = s[n - 1 - i] for i < n.
 void ReverseRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n) {
   int i = 0;
+#if defined(VELTRANE_DD_AVX2)
+  if (n >= 16 && HasAvx2()) i = ReverseAvx2(d, s, n);
+#endif
 #if defined(__SSE2__)
   for (; i + 8 <= n; i += 8) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (n - 8 - i)));
