@@ -160,7 +160,8 @@ void MTH_RotateAbout(int32_t* outX, int32_t* outY, int32_t cx, int32_t cy, int32
 }
 
 void MTH_StepClamped(int32_t shiftFlag, int32_t* out, int32_t* accumulator, int32_t limit, int32_t step) {
-  *accumulator += step;
+  // Wraps in 32 bits (no signed overflow) on an accumulator left running.
+  *accumulator = static_cast<int32_t>(static_cast<uint32_t>(*accumulator) + static_cast<uint32_t>(step));
   int32_t v = *accumulator;
   if (shiftFlag) v >>= 8;
   if (step > 0 && v > limit) v = limit;

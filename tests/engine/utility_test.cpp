@@ -153,6 +153,9 @@ TEST(Trigonometry, DistanceAndClampedStep) {
   EXPECT_EQ(acc, 256 * 4);   // the accumulator is not
   MTH_StepClamped(0, &out, &acc, 500, -600);
   EXPECT_EQ(out, 500);
+  acc = INT32_MAX;  // an accumulator left running wraps
+  MTH_StepClamped(0, &out, &acc, INT32_MAX, 1);
+  EXPECT_EQ(acc, INT32_MIN);
 }
 
 TEST(Rectangles, IntersectAndPoints) {
