@@ -59,9 +59,9 @@ struct Reader {
 };
 
 // A part's rects lie within this many pixels of the object and of the sheet's
-// corner; anything further is damage, and the bound keeps every sum and
-// difference of drawing, measuring and baking within 32 bits.
-constexpr int32_t kCoordLimit = 1 << 24;
+// corner; anything further is damage. The bound keeps every sum and difference
+// of drawing, measuring and baking within 32 bits, at any scale up to 256x.
+constexpr int32_t kCoordLimit = 1 << 20;
 
 bool InRange(const RECT& r) {
   for (int32_t v : {r.left, r.top, r.right, r.bottom})
