@@ -88,7 +88,8 @@ class DibImage {
 
   bool Empty() const { return !info_; }
   const DibInfoHeader* Header() const { return info_ ? &info_->header : nullptr; }
-  const uint8_t* Palette() const { return info_ ? &info_->palette[0][0] : nullptr; }
+  // The whole 256 x 4 table as bytes (a pointer to its first row would cover 4).
+  const uint8_t* Palette() const { return info_ ? reinterpret_cast<const uint8_t*>(info_->palette) : nullptr; }
   uint8_t* Pixels() { return pixels_.get(); }
   const uint8_t* Pixels() const { return pixels_.get(); }
   uint32_t PaletteCount() const { return paletteCount_; }
