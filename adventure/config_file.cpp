@@ -7,19 +7,14 @@
 #include "adventure/huffman.h"
 #include "engine/pad.h"
 #include "platform/files.h"
+#include "platform/bytes.h"
 
 const char kConfigFileName[] = "Save\\Config.dat";
 
 namespace {
 
-uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using plat::le::Get32;
+using plat::le::Put32;
 
 }  // namespace
 
@@ -28,7 +23,7 @@ bool ParseConfigFile(const uint8_t* data, size_t size, SystemBlock& block) {
     AdvDebugReport("%s: %zu bytes, too short for its header; defaults kept", kConfigFileName, size);
     return false;
   }
-  const uint32_t unpacked = GetU32(data + 4);
+  const uint32_t unpacked = Get32(data + 4);
   if (unpacked != kSystemBlockSize) {
     AdvDebugReport("%s: block size %u is not %u; defaults kept", kConfigFileName, static_cast<unsigned>(unpacked),
                    static_cast<unsigned>(kSystemBlockSize));
@@ -54,8 +49,8 @@ std::vector<uint8_t> BuildConfigFile(const SystemBlock& block) {
   SystemBlockToBytes(block, image.get());
   const size_t packed = HuffmanCodec::EncodedSize(image.get(), kSystemBlockSize);
   std::vector<uint8_t> file(kConfigHeaderSize + packed);
-  PutU32(file.data(), kConfigFormatWord);
-  PutU32(file.data() + 4, kSystemBlockSize);
+  Put32(file.data(), kConfigFormatWord);
+  Put32(file.data() + 4, kSystemBlockSize);
   HuffmanCodec codec;
   const size_t written = codec.Encode(file.data() + kConfigHeaderSize, packed, image.get(), kSystemBlockSize);
   file.resize(kConfigHeaderSize + written);

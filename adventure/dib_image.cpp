@@ -9,39 +9,32 @@
 #include "adventure/file_stream.h"
 #include "adventure/image_surface.h"
 #include "platform/files.h"
+#include "platform/bytes.h"
 
 namespace {
+
+using plat::le::Get16;
+using plat::le::Get32;
+using plat::le::Put16;
+using plat::le::Put32;
 
 bool SupportedDepth(int32_t bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 DibInfoHeader ParseInfo(const uint8_t* b) {
   DibInfoHeader h;
-  h.size = Le32(b + 0);
-  h.width = static_cast<int32_t>(Le32(b + 4));
-  h.height = static_cast<int32_t>(Le32(b + 8));
-  h.planes = Le16(b + 12);
-  h.bitCount = Le16(b + 14);
-  h.compression = Le32(b + 16);
-  h.sizeImage = Le32(b + 20);
-  h.xPelsPerMeter = static_cast<int32_t>(Le32(b + 24));
-  h.yPelsPerMeter = static_cast<int32_t>(Le32(b + 28));
-  h.clrUsed = Le32(b + 32);
-  h.clrImportant = Le32(b + 36);
+  h.size = Get32(b + 0);
+  h.width = static_cast<int32_t>(Get32(b + 4));
+  h.height = static_cast<int32_t>(Get32(b + 8));
+  h.planes = Get16(b + 12);
+  h.bitCount = Get16(b + 14);
+  h.compression = Get32(b + 16);
+  h.sizeImage = Get32(b + 20);
+  h.xPelsPerMeter = static_cast<int32_t>(Get32(b + 24));
+  h.yPelsPerMeter = static_cast<int32_t>(Get32(b + 28));
+  h.clrUsed = Get32(b + 32);
+  h.clrImportant = Get32(b + 36);
   return h;
 }
 
@@ -123,9 +116,9 @@ int DibImage::Load(FileStream& stream, const char* name) {
   const uint64_t fileEnd = stream.Size() == 0xFFFFFFFFu ? UINT64_MAX : stream.Size();
   uint8_t fh[kDibFileHeaderSize];
   if (stream.Read(fh, sizeof fh) != sizeof fh) return refuse("shorter than a bitmap file header");
-  if (Le16(fh) != kDibFileType) return refuse("not a bitmap (no \"BM\")");
-  const uint32_t fileSize = Le32(fh + 2);
-  const uint32_t offBits = Le32(fh + 10);
+  if (Get16(fh) != kDibFileType) return refuse("not a bitmap (no \"BM\")");
+  const uint32_t fileSize = Get32(fh + 2);
+  const uint32_t offBits = Get32(fh + 10);
   uint8_t ih[kDibInfoHeaderSize];
   if (stream.Read(ih, sizeof ih) != sizeof ih) return refuse("truncated info header");
   DibInfoHeader h = ParseInfo(ih);
@@ -247,7 +240,7 @@ int DibImage::StretchToSurface(DDSurface* surface, int32_t x, int32_t y) const {
         red = e[2];
       } else if (bits == 16) {
         // 5 bits each, red highest, widened so that 31 stays full.
-        const uint16_t v = Le16(row + 2 * c);
+        const uint16_t v = Get16(row + 2 * c);
         auto wide = [](uint32_t five) { return static_cast<uint8_t>((five << 3) | (five >> 2)); };
         red = wide((v >> 10) & 31);
         green = wide((v >> 5) & 31);

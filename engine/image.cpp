@@ -8,17 +8,13 @@
 #include "engine/pack.h"
 #include "engine/utility.h"
 #include "platform/files.h"
+#include "platform/bytes.h"
 
 namespace {
 
-inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-inline void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+using plat::le::Get16;
+using plat::le::Get32;
+using plat::le::Put32;
 
 bool EndsWith(std::string_view s, std::string_view tail, bool ignoreCase) {
   if (s.size() < tail.size()) return false;

@@ -4,18 +4,17 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/bytes.h"
 
 namespace {
+
+using plat::le::Get32;
 
 constexpr size_t kWindow = 2048;
 constexpr size_t kMaxMatch = 32;
 constexpr size_t kMinMatch = 3;
 constexpr uint32_t kHashBits = 15;
 
-inline uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 inline void Put32(std::vector<uint8_t>& v, uint32_t x) {
   for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
 }

@@ -8,21 +8,19 @@
 #include "engine/sound_effect.h"
 #include "platform/files.h"
 #include "platform/window.h"
+#include "platform/bytes.h"
 
 namespace snd = plat::snd;
 
 namespace {
 
+using plat::le::Get16;
+using plat::le::Get32;
+
 snd::Device* g_device = nullptr;
 SoundDeviceHolder* g_holder = nullptr;
 snd::Device* g_published = nullptr;
 SoundHandle g_fileOnce = nullptr;
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 // The 16 bytes of a PCM format (the extra size, when stored, is not used).
 snd::WaveFormat ReadFormat(const uint8_t* p) {
