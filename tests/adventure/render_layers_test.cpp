@@ -17,6 +17,7 @@
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "screens/services.h"
+#include "tests/support/headless_program.h"
 #include "tests/support/sprite_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -52,31 +53,17 @@ void Hook() {
 
 class RenderLayersTest : public ::testing::Test {
  protected:
-  testsupport::TempFolder folder_{true};
+  testsupport::HeadlessProgram program_;
 
   void SetUp() override {
-    plat::UseHeadless(true);
-    win::headless::Reset();
     win::headless::SetDesktopDepth(16);
-    plat::fakeclock::Enable(true);
-    plat::fakeclock::Set(0);
-    plat::reg::SetStoreFolder(folder_.Host("settings"));
-    plat::debugcapture::Enable(true);
-    SYS_ResetShellState();
-    OpeningMovieScreen = nullptr;
     g_made = false;
     SYS_SetIdleHook(Hook);
-  }
-  void TearDown() override {
-    SYS_SetIdleHook(nullptr);
-    win::headless::Reset();
-    plat::fakeclock::Enable(false);
-    plat::debugcapture::Enable(false);
   }
 };
 
 TEST_F(RenderLayersTest, AdventureLayersAreDrawnOverTheSceneAndUnderTheSprites) {
-  folder_.WriteHostFile("Bmp/Test/sheet.grp", [] {
+  program_.folder().WriteHostFile("Bmp/Test/sheet.grp", [] {
     const auto v = fixtures::MakeSheet(8, 8, [](int, int) { return kGreen; });
     return std::string(v.begin(), v.end());
   }());
@@ -84,7 +71,7 @@ TEST_F(RenderLayersTest, AdventureLayersAreDrawnOverTheSceneAndUnderTheSprites) 
   spec.names = {"sheet"};
   spec.patterns = {fixtures::OnePart({0, 0, 8, 8}, {0, 0, 8, 8})};
   const auto spr = fixtures::MakeSpr(spec);
-  folder_.WriteHostFile("Bmp/Test/Actor.spr", std::string(spr.begin(), spr.end()));
+  program_.folder().WriteHostFile("Bmp/Test/Actor.spr", std::string(spr.begin(), spr.end()));
 
   EXPECT_EQ(SYS_WinMain(), 0);
   ASSERT_TRUE(g_made);

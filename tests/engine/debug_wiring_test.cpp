@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "screens/services.h"
+#include "tests/support/headless_program.h"
 
 namespace win = plat::win;
 namespace hl = plat::input::headless;
@@ -30,36 +31,15 @@ namespace {
 
 class DebugWiring : public ::testing::TestWithParam<bool> {
  protected:
+  testsupport::HeadlessProgram program_{1000};
+
   void SetUp() override {
-    plat::UseHeadless(true);
-    win::headless::Reset();
-    hl::Reset();
-    plat::fakeclock::Enable(true);
-    plat::fakeclock::Set(1000);
-    char tmpl[] = "/tmp/veltrane_dbgwiring_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    plat::reg::SetStoreFolder(dir_);
-    oldCwd_ = plat::fs::CurrentDir();
-    plat::fs::SetCurrentDir(dir_);  // the adventure start-up and shutdown use "Save\Config.dat"
-    plat::debugcapture::Enable(true);
-    SYS_ResetShellState();
-    OpeningMovieScreen = nullptr;
     SYS_RegWriteDword("Data", "WndMode", 1);
     ASSERT_EQ(SYS_CreateWindow(), 1);
     DebugMode = GetParam() ? 1 : 0;
     ASSERT_EQ(SYS_Init(), 1);
   }
-  void TearDown() override {
-    SYS_Shutdown();
-    win::headless::Reset();
-    hl::Reset();
-    SYS_ResetShellState();
-    plat::fakeclock::Enable(false);
-    plat::debugcapture::Enable(false);
-    plat::fs::SetCurrentDir(oldCwd_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { SYS_Shutdown(); }
   // One game frame 20 ms after the last, with the keys held.
   static void Frame(std::initializer_list<int> keys) {
     plat::fakeclock::Advance(20);
@@ -68,8 +48,6 @@ class DebugWiring : public ::testing::TestWithParam<bool> {
     SYS_UpdateInput();
     SYS_RunGameFrame();
   }
-  std::string dir_;
-  std::string oldCwd_;
 };
 
 TEST_P(DebugWiring, StartUpMakesTheCursorAndTheWindowsOnlyInDebugMode) {

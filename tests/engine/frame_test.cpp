@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "screens/services.h"
 #include "tests/support/font_files.h"
+#include "tests/support/headless_program.h"
 #include "tests/support/sprite_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -65,31 +66,17 @@ void Hook() {
 
 class RunningFrameTest : public ::testing::Test {
  protected:
-  testsupport::TempFolder folder_{true};
+  testsupport::HeadlessProgram program_;
 
   void SetUp() override {
-    plat::UseHeadless(true);
-    win::headless::Reset();
     win::headless::SetScreenSize(1920, 1080);
     win::headless::SetDesktopDepth(16);
-    plat::fakeclock::Enable(true);
-    plat::fakeclock::Set(0);
-    plat::reg::SetStoreFolder(folder_.Host("settings"));
-    plat::debugcapture::Enable(true);
-    SYS_ResetShellState();
-    OpeningMovieScreen = nullptr;
     g_made = false;
     g_closeAt = 10;
     SYS_SetIdleHook(Hook);
   }
-  void TearDown() override {
-    SYS_SetIdleHook(nullptr);
-    win::headless::Reset();
-    plat::fakeclock::Enable(false);
-    plat::debugcapture::Enable(false);
-  }
   void Write(const std::string& rel, const std::vector<uint8_t>& data) {
-    folder_.WriteHostFile(rel, std::string(data.begin(), data.end()));
+    program_.folder().WriteHostFile(rel, std::string(data.begin(), data.end()));
   }
   static uint16_t Probe(int x, int y) {
     const auto& f = win::headless::Frames().back();

@@ -21,6 +21,7 @@
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "screens/services.h"
+#include "tests/support/headless_program.h"
 
 namespace win = plat::win;
 namespace hl = plat::input::headless;
@@ -33,42 +34,20 @@ void OnEnter(int range, TASK*) { g_events.push_back("enter:" + std::to_string(ra
 
 class InputWiringTest : public ::testing::Test {
  protected:
+  testsupport::HeadlessProgram program_;
+
   void SetUp() override {
-    plat::UseHeadless(true);
-    win::headless::Reset();
-    hl::Reset();
-    plat::fakeclock::Enable(true);
-    plat::fakeclock::Set(0);
-    char tmpl[] = "/tmp/veltrane_inputwiring_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    plat::reg::SetStoreFolder(dir_);
-    oldCwd_ = plat::fs::CurrentDir();
-    plat::fs::SetCurrentDir(dir_);  // the adventure start-up and shutdown use "Save\Config.dat"
-    plat::debugcapture::Enable(true);
-    SYS_ResetShellState();
-    OpeningMovieScreen = nullptr;
     g_events.clear();
     std::memset(PilotSkills, 0x5A, sizeof PilotSkills);
     SYS_RegWriteDword("Data", "WndMode", 1);
     ASSERT_EQ(SYS_CreateWindow(), 1);
     ASSERT_EQ(SYS_Init(), 1);
   }
-  void TearDown() override {
-    SYS_Shutdown();
-    win::headless::Reset();
-    hl::Reset();
-    plat::fakeclock::Enable(false);
-    plat::debugcapture::Enable(false);
-    plat::fs::SetCurrentDir(oldCwd_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { SYS_Shutdown(); }
   void RunOneFrame() {
     plat::fakeclock::Set(LastFrameTime + FrameInterval + 1);
     ASSERT_TRUE(SYS_FrameDispatch());
   }
-  std::string dir_;
-  std::string oldCwd_;
 };
 
 TEST_F(InputWiringTest, StartUpResetsLoadoutsAndThePad) {

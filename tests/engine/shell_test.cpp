@@ -22,6 +22,7 @@
 #include "platform/registry.h"
 #include "platform/window.h"
 #include "screens/services.h"
+#include "tests/support/headless_program.h"
 
 namespace win = plat::win;
 
@@ -51,34 +52,17 @@ std::vector<uint8_t> WndRectBytes(int32_t l, int32_t t, int32_t r, int32_t b) {
 
 class ShellTest : public ::testing::Test {
  protected:
+  testsupport::HeadlessProgram program_;
+
   void SetUp() override {
-    plat::UseHeadless(true);
-    win::headless::Reset();
     win::headless::SetScreenSize(1920, 1080);
     win::headless::SetDesktopDepth(16);
-    plat::fakeclock::Enable(true);
-    plat::fakeclock::Set(0);
-    char tmpl[] = "/tmp/veltrane_shell_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    plat::reg::SetStoreFolder(dir_);
-    oldCwd_ = plat::fs::CurrentDir();
-    plat::fs::SetCurrentDir(dir_);  // the adventure start-up and shutdown use "Save\Config.dat"
-    plat::debugcapture::Enable(true);
-    SYS_ResetShellState();
-    OpeningMovieScreen = nullptr;
     g_gameFrames = 0;
   }
 
   void TearDown() override {
     SYS_Shutdown();
-    SYS_SetIdleHook(nullptr);
     TASK_InjectAllocFailure(-1);
-    win::headless::Reset();
-    plat::fakeclock::Enable(false);
-    plat::debugcapture::Enable(false);
-    plat::fs::SetCurrentDir(oldCwd_);
-    std::filesystem::remove_all(dir_);
   }
 
   // Window and start-up, windowed when the store says the last run was.
@@ -102,8 +86,6 @@ class ShellTest : public ::testing::Test {
     return buf;
   }
 
-  std::string dir_;
-  std::string oldCwd_;
 };
 
 TEST_F(ShellTest, FramesRunOnlyAfterMoreThanTheInterval) {
