@@ -4,13 +4,11 @@
 
 #include "engine/services.h"
 #include "adventure/file_stream.h"
+#include "platform/bytes.h"
 
 namespace {
 
-uint32_t LoadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
+using plat::le::Get32;
 
 // Host path of an existing file, made absolute.
 std::optional<std::string> FullHostPath(std::string_view path) {
@@ -85,8 +83,8 @@ bool PacArchive::AddPac(std::string_view path) {
     return false;
   }
   if (std::memcmp(header, "PAC", 3) != 0) return false;
-  const uint32_t count = LoadU32(header + 4);
-  const uint32_t method = LoadU32(header + 8);
+  const uint32_t count = Get32(header + 4);
+  const uint32_t method = Get32(header + 8);
   if (method > kPacHuffman) {
     SYS_DebugPrint("%s: unknown PAC method %u", full->c_str(), method);
     return false;
@@ -109,9 +107,9 @@ bool PacArchive::AddPac(std::string_view path) {
     PacMember m;
     m.name.assign(reinterpret_cast<const char*>(e), strnlen(reinterpret_cast<const char*>(e), 63));
     m.containerPath = *full;
-    m.offset = LoadU32(e + 64);
-    m.expandedSize = LoadU32(e + 68);
-    m.storedSize = LoadU32(e + 72);
+    m.offset = Get32(e + 64);
+    m.expandedSize = Get32(e + 68);
+    m.storedSize = Get32(e + 72);
     m.method = method;
     if (const char* why =
             CheckEntry(method, m.offset, m.expandedSize, m.storedSize, static_cast<uint64_t>(fileSize))) {

@@ -10,18 +10,16 @@
 #include "adventure/pac_archive.h"
 #include "platform/debug.h"
 #include "platform/files.h"
+#include "platform/bytes.h"
 
 namespace {
+
+using plat::le::Get32;
 
 int32_t g_globals[kScriptGlobalCount];
 
 constexpr uint32_t kUndefinedLabel = 0xFFFFFFFFu;
 constexpr uint32_t kInstructionSize = 6;
-
-uint32_t LoadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
 
 int32_t Wrap(uint32_t v) { return static_cast<int32_t>(v); }
 
@@ -61,7 +59,7 @@ bool ScriptVM::LoadFrame(FileStream& s, std::unique_ptr<ScriptFrame>& out) {
     return false;
   }
   auto f = std::make_unique<ScriptFrame>();
-  for (int i = 0; i < 4; ++i) f->header[i] = LoadU32(h + 4 * i);
+  for (int i = 0; i < 4; ++i) f->header[i] = Get32(h + 4 * i);
   const uint32_t n = f->header[1], l = f->header[2], size = f->header[3];
   if (n > kMaxLocals || l > kMaxLabels || size > kMaxCodeSize || uint64_t{l} * 4 + size > s.Remaining()) {
     SYS_DebugPrint("script %s: header (%u locals, %u labels, %u code bytes) does not fit its %llu bytes",
@@ -76,7 +74,7 @@ bool ScriptVM::LoadFrame(FileStream& s, std::unique_ptr<ScriptFrame>& out) {
   }
   f->labels.resize(l);
   for (uint32_t i = 0; i < l; ++i) {
-    f->labels[i] = LoadU32(table.data() + 4 * i);
+    f->labels[i] = Get32(table.data() + 4 * i);
     if (f->labels[i] != kUndefinedLabel && f->labels[i] > size) {
       SYS_DebugPrint("script %s: label %u at %u lies outside its %u code bytes", name_.c_str(), i, f->labels[i],
                      size);
@@ -285,7 +283,7 @@ int ScriptVM::Step() {
   }
   const uint8_t* ip = f->code.data() + f->pc;
   const int op = ip[0] | ip[1] << 8;
-  const uint32_t operand = LoadU32(ip + 2);
+  const uint32_t operand = Get32(ip + 2);
   f->pc += kInstructionSize;
 
   switch (op) {
@@ -333,7 +331,7 @@ int ScriptVM::Step() {
         Fault("call-script cut off by the end of the code");
         break;
       }
-      const uint32_t n = LoadU32(f->code.data() + f->pc + 2);
+      const uint32_t n = Get32(f->code.data() + f->pc + 2);
       f->pc += kInstructionSize;
       if (n > kScriptNameSize || n > size - f->pc) {
         Fault("call-script name of %u bytes", n);

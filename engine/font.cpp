@@ -10,10 +10,14 @@
 #include "engine/pack.h"
 #include "engine/utility.h"
 #include "platform/files.h"
+#include "platform/bytes.h"
 
 FontState FNT_State;
 
 namespace {
+
+using plat::le::Get16;
+using plat::le::Get32;
 
 constexpr size_t kHeaderSize = 7;   // "FNT", u16 W, u16 H
 constexpr size_t kMaxText = 1024;   // characters of one formatted text
@@ -25,12 +29,6 @@ constexpr uint64_t kMaxExpansion = 256;
 constexpr int kWorkRows = kFontMaxSize + 2;
 
 bool ValidSlot(int32_t slot) { return slot >= 0 && slot < kFontSlots; }
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // One character of a decoded text.
 struct Glyph {
@@ -197,8 +195,8 @@ int FNT_LoadMemory(int32_t slot, const uint8_t* data, size_t size) {
   FontSlot& f = FNT_State.slots[slot];
   f = FontSlot{};
   if (!data || size < kHeaderSize || std::memcmp(data, "FNT", 3) != 0) return 0;
-  f.width = Le16(data + 3);
-  f.height = Le16(data + 5);
+  f.width = Get16(data + 3);
+  f.height = Get16(data + 5);
   if (f.width < 1 || f.width > kFontMaxSize || f.height < 1 || f.height > kFontMaxSize) {
     SYS_DebugPrint("FNT: glyph size %ux%u refused\n", f.width, f.height);
     return 0;
@@ -210,7 +208,7 @@ int FNT_LoadMemory(int32_t slot, const uint8_t* data, size_t size) {
   const uint8_t* stream = data + kHeaderSize;
   const size_t streamSize = size - kHeaderSize;
   if (streamSize < 4) return 0;
-  const uint32_t raw = Le32(stream);
+  const uint32_t raw = Get32(stream);
   if (raw < needed || raw > streamSize * kMaxExpansion) {
     SYS_DebugPrint("FNT: %u bytes of glyphs, %llu needed\n", raw, static_cast<unsigned long long>(needed));
     return 0;

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/registry_store.h"
+#include "platform/bytes.h"
 
 namespace plat::reg {
 
@@ -16,10 +17,7 @@ namespace store {
 
 namespace {
 
-uint32_t GetU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
+using plat::le::Get32;
 
 // Writes into a buffer sized beforehand: growing a vector by inserts makes
 // gcc 12 at -O3 see a copy past a 4-byte allocation (a false stringop-overflow).
@@ -59,12 +57,12 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
 bool Parse(const uint8_t* data, size_t size, std::vector<Value>& out) {
   out.clear();
   if (data == nullptr || size < kHeaderSize) return false;
-  if (std::memcmp(data, "VREG", 4) != 0 || GetU32(data + 4) != 1) return false;
-  const uint32_t count = GetU32(data + 8);
-  const uint32_t bodySize = GetU32(data + 12);
+  if (std::memcmp(data, "VREG", 4) != 0 || Get32(data + 4) != 1) return false;
+  const uint32_t count = Get32(data + 8);
+  const uint32_t bodySize = Get32(data + 12);
   if (bodySize != size - kHeaderSize) return false;
   const uint8_t* body = data + kHeaderSize;
-  if (Crc32(body, bodySize) != GetU32(data + 16)) return false;
+  if (Crc32(body, bodySize) != Get32(data + 16)) return false;
   // Each value takes at least 16 bytes, so count is bounded by the body.
   if (count > bodySize / 16) return false;
 
@@ -81,16 +79,16 @@ bool Parse(const uint8_t* data, size_t size, std::vector<Value>& out) {
     const uint8_t* p;
     Value v;
     if (!take(4, &p)) return false;
-    uint32_t keyLen = GetU32(p);
+    uint32_t keyLen = Get32(p);
     if (keyLen > kMaxKeyLen || !take(keyLen, &p)) return false;
     v.key.assign(reinterpret_cast<const char*>(p), keyLen);
     if (!take(4, &p)) return false;
-    uint32_t nameLen = GetU32(p);
+    uint32_t nameLen = Get32(p);
     if (nameLen > kMaxNameLen || !take(nameLen, &p)) return false;
     v.name.assign(reinterpret_cast<const char*>(p), nameLen);
     if (!take(8, &p)) return false;
-    uint32_t type = GetU32(p);
-    uint32_t dataLen = GetU32(p + 4);
+    uint32_t type = Get32(p);
+    uint32_t dataLen = Get32(p + 4);
     if (!KnownType(type)) return false;
     v.type = static_cast<Type>(type);
     if (dataLen > kMaxDataLen || !take(dataLen, &p)) return false;
