@@ -64,20 +64,22 @@ ObjectManager::~ObjectManager() { DestroyAll(); }
 
 void ObjectManager::SetHost(ObjectSceneHost* host) { host_ = host != nullptr ? host : &g_programHost; }
 
-ScreenObject* ObjectManager::Add(ScreenObject* object, const ObjectParams* params) {
+// Queued before its Init runs, so an object its Init adds is placed after it.
+ScreenObject* ObjectManager::Enqueue(std::vector<ScreenObject*>& pending, ScreenObject* object,
+                                     const ObjectParams* params) {
   if (object == nullptr) return nullptr;
-  pendingAppend_.push_back(object);
+  pending.push_back(object);
   object->ResetFields();
   object->Init(params);
   return object;
 }
 
+ScreenObject* ObjectManager::Add(ScreenObject* object, const ObjectParams* params) {
+  return Enqueue(pendingAppend_, object, params);
+}
+
 ScreenObject* ObjectManager::AddFront(ScreenObject* object, const ObjectParams* params) {
-  if (object == nullptr) return nullptr;
-  pendingPrepend_.push_back(object);
-  object->ResetFields();
-  object->Init(params);
-  return object;
+  return Enqueue(pendingPrepend_, object, params);
 }
 
 ScreenObject* ObjectManager::InitThenAdd(ScreenObject* object, const ObjectParams* params) {

@@ -85,6 +85,7 @@ class ObjectManager {
   bool PlacedDuringWalk(const ScreenObject* object) const;
   bool PlainScene() const;
   void DestroyAll();
+  ScreenObject* Enqueue(std::vector<ScreenObject*>& pending, ScreenObject* object, const ObjectParams* params);
 
   ObjectSceneHost* host_;
   std::array<std::vector<ScreenObject*>, kLayerCount> layers_;
