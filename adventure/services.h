@@ -3,15 +3,15 @@
 #pragma once
 #include <cstdint>
 
-#include "adventure/disc_locator.h"   // the game disc found by its volume label
-#include "adventure/dib_image.h"     // ".bmp" pictures and font sheets
-#include "adventure/file_stream.h"    // byte streams over files, memory and archive members; paths
-#include "adventure/image_surface.h"  // drawing surfaces, the image cache; ArchiveGroup
-#include "adventure/pac_archive.h"    // archives with their LZSS and Huffman codecs
-#include "adventure/ptr_list.h"       // the pointer list of the adventure containers
-#include "adventure/screen_object.h"
-#include "adventure/script_cell.h"    // host-command argument cells
-#include "adventure/script_host.h"    // the script machine and its host
+#include "adventure/files/disc_locator.h"   // the game disc found by its volume label
+#include "adventure/images/dib_image.h"     // ".bmp" pictures and font sheets
+#include "adventure/files/file_stream.h"    // byte streams over files, memory and archive members; paths
+#include "adventure/images/image_surface.h"  // drawing surfaces, the image cache; ArchiveGroup
+#include "adventure/files/pac_archive.h"    // archives with their LZSS and Huffman codecs
+#include "adventure/objects/ptr_list.h"       // the pointer list of the adventure containers
+#include "adventure/objects/screen_object.h"
+#include "adventure/script/script_cell.h"    // host-command argument cells
+#include "adventure/script/script_host.h"    // the script machine and its host
 
 // ---------------------------------------------------------------------------
 // Start-up, frame and shutdown
@@ -58,8 +58,8 @@ void AdvShowLoadingNotice();
 
 // g_SystemBlock: difficulty, battle voices, map transparency, ItemOn[28] and
 // [29], CgSeenFlags. VisualInfo (EventCgEntry rows).
-#include "adventure/info_tables.h"
-#include "adventure/system_block.h"
+#include "adventure/settings/info_tables.h"
+#include "adventure/settings/system_block.h"
 
 // Writes g_SystemBlock to "Save\Config.dat"; 1, or 0 (reported) when the
 // write failed and the previous file stays.

@@ -1,11 +1,11 @@
 // Stand-ins for the adventure engine's services until its modules are built:
 // each does the least its callers rely on. A module that lands replaces its
 // lines.
-#include "adventure/config_file.h"
-#include "adventure/object_manager.h"
+#include "adventure/settings/config_file.h"
+#include "adventure/objects/object_manager.h"
 #include "adventure/services.h"
-#include "engine/display.h"
-#include "engine/sound_effect.h"
+#include "engine/display/display.h"
+#include "engine/sound/sound_effect.h"
 #include "platform/sound.h"
 
 uint32_t AdvWaitMode;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/task.h"
+#include "engine/tasks/task.h"
 
 // ---------------------------------------------------------------------------
 // Mechs: roster, slot table, mech task

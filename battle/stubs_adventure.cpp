@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "battle/services.h"
-#include "engine/skill_block.h"
+#include "engine/tasks/skill_block.h"
 
 // Mech roster and mech data ----------------------------------------------------
 

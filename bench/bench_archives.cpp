@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "adventure/file_stream.h"
-#include "adventure/huffman.h"
-#include "adventure/lzss.h"
-#include "adventure/script_vm.h"
+#include "adventure/files/file_stream.h"
+#include "adventure/files/huffman.h"
+#include "adventure/files/lzss.h"
+#include "adventure/script/script_vm.h"
 #include "platform/random.h"
 #include "tests/support/lzss_encoder.h"
 #include "tests/support/script_assembler.h"

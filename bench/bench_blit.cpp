@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/blit.h"
-#include "engine/display.h"
+#include "engine/display/blit.h"
+#include "engine/display/display.h"
 #include "platform/backend.h"
 #include "platform/random.h"
 

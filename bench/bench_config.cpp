@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "adventure/config_file.h"
-#include "adventure/system_block.h"
+#include "adventure/settings/config_file.h"
+#include "adventure/settings/system_block.h"
 #include "platform/random.h"
 
 namespace {

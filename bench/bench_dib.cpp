@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "adventure/dib_image.h"
+#include "adventure/images/dib_image.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/random.h"

@@ -8,12 +8,12 @@
 #include <chrono>
 #include <vector>
 
-#include "engine/display.h"
-#include "engine/font.h"
-#include "engine/render_pass.h"
-#include "engine/shell.h"
-#include "engine/sprite.h"
-#include "engine/task.h"
+#include "engine/display/display.h"
+#include "engine/text/font.h"
+#include "engine/display/render_pass.h"
+#include "engine/shell/shell.h"
+#include "engine/sprites/sprite.h"
+#include "engine/tasks/task.h"
 #include "platform/backend.h"
 #include "platform/random.h"
 #include "tests/support/font_files.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/pack.h"
+#include "engine/display/pack.h"
 #include "platform/random.h"
 
 namespace {

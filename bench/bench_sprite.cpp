@@ -3,9 +3,9 @@
 // objects, and one frame's animation step of many playing objects.
 #include <benchmark/benchmark.h>
 
-#include "engine/display.h"
-#include "engine/sprite.h"
-#include "engine/task.h"
+#include "engine/display/display.h"
+#include "engine/sprites/sprite.h"
+#include "engine/tasks/task.h"
 #include "platform/backend.h"
 #include "platform/random.h"
 

@@ -1,8 +1,8 @@
 // The scheduler's cost per game frame: nine passes over a full active list.
 #include <benchmark/benchmark.h>
 
-#include "engine/shell.h"
-#include "engine/task.h"
+#include "engine/shell/shell.h"
+#include "engine/tasks/task.h"
 #include "platform/backend.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "adventure/dib_image.h"
-#include "adventure/file_stream.h"
-#include "engine/display.h"
+#include "adventure/images/dib_image.h"
+#include "adventure/files/file_stream.h"
+#include "engine/display/display.h"
 #include "platform/backend.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

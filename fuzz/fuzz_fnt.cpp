@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/display.h"
-#include "engine/font.h"
+#include "engine/display/display.h"
+#include "engine/text/font.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "adventure/huffman.h"
+#include "adventure/files/huffman.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;

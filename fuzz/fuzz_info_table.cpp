@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "adventure/file_stream.h"
-#include "adventure/info_tables.h"
+#include "adventure/files/file_stream.h"
+#include "adventure/settings/info_tables.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "adventure/lzss.h"
+#include "adventure/files/lzss.h"
 
 namespace {
 std::vector<uint8_t> Reference(const uint8_t* in, size_t n, size_t outSize) {

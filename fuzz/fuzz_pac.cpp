@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "adventure/file_stream.h"
-#include "adventure/pac_archive.h"
+#include "adventure/files/file_stream.h"
+#include "adventure/files/pac_archive.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"

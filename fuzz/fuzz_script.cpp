@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "adventure/pac_archive.h"
-#include "adventure/script_vm.h"
+#include "adventure/files/pac_archive.h"
+#include "adventure/script/script_vm.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/skill_block.h"
+#include "engine/tasks/skill_block.h"
 #include "platform/debug.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

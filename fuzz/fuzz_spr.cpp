@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/display.h"
-#include "engine/sprite.h"
-#include "engine/task.h"
+#include "engine/display/display.h"
+#include "engine/sprites/sprite.h"
+#include "engine/tasks/task.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <thread>
 
-#include "engine/display.h"
-#include "engine/font.h"
-#include "engine/shell.h"
-#include "engine/sprite.h"
-#include "engine/task.h"
+#include "engine/display/display.h"
+#include "engine/text/font.h"
+#include "engine/shell/shell.h"
+#include "engine/sprites/sprite.h"
+#include "engine/tasks/task.h"
 #include "game/test_picture.h"
 #include "platform/files.h"
 #include "platform/backend.h"

@@ -2,7 +2,7 @@
 // built: nothing is ever open.
 #include "screens/services.h"
 
-#include "adventure/screen_object.h"
+#include "adventure/objects/screen_object.h"
 
 ScreenObject* OpeningMovieScreen;
 ScreenObject* OpenResultScreen;

@@ -1,7 +1,7 @@
 // "Save\Config.dat": the block's stored image, the round trip, the defaults
 // for every kind of bad file (which is left as it is), a save that fails
 // halfway, and the values that fall back to their defaults.
-#include "adventure/config_file.h"
+#include "adventure/settings/config_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "adventure/services.h"
-#include "adventure/system_block.h"
-#include "engine/display.h"
-#include "engine/pad.h"
-#include "engine/sound_effect.h"
+#include "adventure/settings/system_block.h"
+#include "engine/display/display.h"
+#include "engine/input/pad.h"
+#include "engine/sound/sound_effect.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"

@@ -1,6 +1,6 @@
 // ".bmp" pictures in memory: reading with the palette and size rules, refusing
 // hostile headers, writing screenshots, and the font sheets.
-#include "adventure/dib_image.h"
+#include "adventure/images/dib_image.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "adventure/file_stream.h"
-#include "adventure/image_surface.h"
-#include "engine/bitmap_table.h"
-#include "engine/display.h"
+#include "adventure/files/file_stream.h"
+#include "adventure/images/image_surface.h"
+#include "engine/sprites/bitmap_table.h"
+#include "engine/display/display.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/display.h"

@@ -1,4 +1,4 @@
-#include "adventure/file_stream.h"
+#include "adventure/files/file_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "adventure/pac_archive.h"
-#include "adventure/ptr_list.h"
+#include "adventure/files/pac_archive.h"
+#include "adventure/objects/ptr_list.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"

@@ -1,6 +1,6 @@
 // Image surfaces on the headless display in both pixel formats: the drawing
 // modes, clipping, fills, polygons, the edge mask, and the image cache.
-#include "adventure/image_surface.h"
+#include "adventure/images/image_surface.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "adventure/pac_archive.h"
-#include "engine/bitmap_table.h"
-#include "engine/blit.h"
-#include "engine/display.h"
+#include "adventure/files/pac_archive.h"
+#include "engine/sprites/bitmap_table.h"
+#include "engine/display/blit.h"
+#include "engine/display/display.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/display.h"

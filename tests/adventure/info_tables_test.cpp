@@ -1,7 +1,7 @@
 // The ten info tables read from a fixture archive: the fields at their
 // offsets, the failure message of a missing member, capacity, short and
 // unterminated records, and the standing-character ranges.
-#include "adventure/info_tables.h"
+#include "adventure/settings/info_tables.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "adventure/file_stream.h"
-#include "adventure/pac_archive.h"
+#include "adventure/files/file_stream.h"
+#include "adventure/files/pac_archive.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/window.h"

@@ -1,4 +1,4 @@
-#include "adventure/object_manager.h"
+#include "adventure/objects/object_manager.h"
 
 #include "adventure/services.h"
 #include "platform/debug.h"

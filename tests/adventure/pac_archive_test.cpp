@@ -1,4 +1,4 @@
-#include "adventure/pac_archive.h"
+#include "adventure/files/pac_archive.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "adventure/disc_locator.h"
-#include "adventure/file_stream.h"
-#include "adventure/huffman.h"
-#include "adventure/lzss.h"
+#include "adventure/files/disc_locator.h"
+#include "adventure/files/file_stream.h"
+#include "adventure/files/huffman.h"
+#include "adventure/files/lzss.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"

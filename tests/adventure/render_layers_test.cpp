@@ -3,14 +3,14 @@
 // pass after it, over the scene's clear.
 #include <gtest/gtest.h>
 
-#include "adventure/object_manager.h"
+#include "adventure/objects/object_manager.h"
 #include "adventure/services.h"
-#include "engine/display.h"
-#include "engine/render_pass.h"
-#include "engine/shell.h"
-#include "engine/sprite.h"
-#include "engine/task.h"
-#include "engine/utility.h"
+#include "engine/display/display.h"
+#include "engine/display/render_pass.h"
+#include "engine/shell/shell.h"
+#include "engine/sprites/sprite.h"
+#include "engine/tasks/task.h"
+#include "engine/shell/utility.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"

@@ -1,4 +1,4 @@
-#include "adventure/screen_object.h"
+#include "adventure/objects/screen_object.h"
 
 #include "adventure/services.h"
 

@@ -1,4 +1,4 @@
-#include "adventure/script_vm.h"
+#include "adventure/script/script_vm.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "adventure/file_stream.h"
-#include "adventure/pac_archive.h"
+#include "adventure/files/file_stream.h"
+#include "adventure/files/pac_archive.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "battle/services.h"
-#include "engine/skill_block.h"
+#include "engine/tasks/skill_block.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "engine/blit.h"
-#include "engine/display.h"
+#include "engine/display/blit.h"
+#include "engine/display/display.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/window.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/blit.h"
+#include "engine/display/blit.h"
 #include "platform/random.h"
 
 namespace {

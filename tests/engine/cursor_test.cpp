@@ -1,9 +1,9 @@
 // The cursor task: its sprite follows the mouse record, shapes and the show
 // flag, the moved flag, the system pointer outside the picture, and the
 // cursor set's lifetime.
-#include "engine/cursor.h"
+#include "engine/input/cursor.h"
 
-#include "engine/input.h"
+#include "engine/input/input.h"
 #include "platform/input.h"
 #include "tests/engine/sprite_fixture.h"
 

@@ -1,17 +1,17 @@
 // The debug monitor: the text printer on its font, the colours, the switches
 // and their windows, the hot keys in debug mode only (fake clock, scripted
 // keyboard), and the overlays.
-#include "engine/debug_monitor.h"
+#include "engine/shell/debug_monitor.h"
 
 #include <cstdio>
 #include <string>
 
-#include "engine/event_range.h"
-#include "engine/input.h"
-#include "engine/render_pass.h"
-#include "engine/shell.h"
-#include "engine/sound.h"
-#include "engine/step.h"
+#include "engine/tasks/event_range.h"
+#include "engine/input/input.h"
+#include "engine/display/render_pass.h"
+#include "engine/shell/shell.h"
+#include "engine/sound/sound.h"
+#include "engine/tasks/step.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/sound.h"

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/cursor.h"
-#include "engine/debug_monitor.h"
-#include "engine/input.h"
-#include "engine/shell.h"
-#include "engine/sprite.h"
-#include "engine/task.h"
+#include "engine/input/cursor.h"
+#include "engine/shell/debug_monitor.h"
+#include "engine/input/input.h"
+#include "engine/shell/shell.h"
+#include "engine/sprites/sprite.h"
+#include "engine/tasks/task.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"

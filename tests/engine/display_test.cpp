@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/display.h"
-#include "engine/display_text.h"
+#include "engine/display/display.h"
+#include "engine/display/display_text.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/window.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_range.h"
-#include "engine/motion_text_cp932.h"
-#include "engine/sprite_link.h"
-#include "engine/task.h"
+#include "engine/tasks/event_range.h"
+#include "engine/tasks/motion_text_cp932.h"
+#include "engine/sprites/sprite_link.h"
+#include "engine/tasks/task.h"
 #include "platform/debug.h"
 
 namespace {

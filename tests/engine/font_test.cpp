@@ -7,8 +7,8 @@
 #include <string>
 #include <tuple>
 
-#include "engine/font.h"
-#include "engine/font_text.h"
+#include "engine/text/font.h"
+#include "engine/text/font_text.h"
 #include "tests/engine/sprite_fixture.h"
 #include "tests/support/font_files.h"
 

@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/font.h"
-#include "engine/render_pass.h"
-#include "engine/shell.h"
-#include "engine/sprite.h"
-#include "engine/task.h"
-#include "engine/utility.h"
+#include "engine/text/font.h"
+#include "engine/display/render_pass.h"
+#include "engine/shell/shell.h"
+#include "engine/sprites/sprite.h"
+#include "engine/tasks/task.h"
+#include "engine/shell/utility.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/display.h"
-#include "engine/image.h"
-#include "engine/utility.h"
+#include "engine/display/display.h"
+#include "engine/display/image.h"
+#include "engine/shell/utility.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/files.h"

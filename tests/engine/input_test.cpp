@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "engine/input.h"
-#include "engine/pad.h"
+#include "engine/input/input.h"
+#include "engine/input/pad.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/input.h"

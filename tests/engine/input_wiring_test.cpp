@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/event_range.h"
-#include "engine/input.h"
-#include "engine/pad.h"
-#include "engine/shell.h"
-#include "engine/skill_block.h"
+#include "engine/tasks/event_range.h"
+#include "engine/input/input.h"
+#include "engine/input/pad.h"
+#include "engine/shell/shell.h"
+#include "engine/tasks/skill_block.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <string>
 
-#include "engine/pack.h"
+#include "engine/display/pack.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/random.h"

@@ -4,7 +4,7 @@
 #include <tuple>
 #include <utility>
 
-#include "engine/primitive.h"
+#include "engine/display/primitive.h"
 #include "tests/engine/sprite_fixture.h"
 
 namespace {

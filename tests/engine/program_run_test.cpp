@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/shell.h"
+#include "engine/shell/shell.h"
 #include "platform/registry.h"
 #include "tests/support/temp_folder.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "battle/services.h"
-#include "engine/render_pass.h"
-#include "engine/shell.h"
+#include "engine/display/render_pass.h"
+#include "engine/shell/shell.h"
 #include "tests/engine/sprite_fixture.h"
 
 namespace {

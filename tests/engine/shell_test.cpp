@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "battle/services.h"
-#include "engine/input.h"
-#include "engine/shell.h"
-#include "engine/task.h"
-#include "engine/text_cp932.h"
+#include "engine/input/input.h"
+#include "engine/shell/shell.h"
+#include "engine/tasks/task.h"
+#include "engine/shell/text_cp932.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"

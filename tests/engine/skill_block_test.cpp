@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/skill_block.h"
+#include "engine/tasks/skill_block.h"
 #include "platform/debug.h"
 
 namespace {

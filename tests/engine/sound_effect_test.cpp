@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "engine/sound_effect.h"
-#include "engine/utility.h"
+#include "engine/sound/sound_effect.h"
+#include "engine/shell/utility.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"

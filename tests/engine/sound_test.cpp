@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/shell.h"
-#include "engine/sound.h"
-#include "engine/utility.h"
+#include "engine/shell/shell.h"
+#include "engine/sound/sound.h"
+#include "engine/shell/utility.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/window.h"

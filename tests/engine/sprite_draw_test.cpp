@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "engine/blit.h"
+#include "engine/display/blit.h"
 #include "tests/engine/sprite_fixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/display.h"
-#include "engine/sprite.h"
-#include "engine/task.h"
-#include "engine/utility.h"
+#include "engine/display/display.h"
+#include "engine/sprites/sprite.h"
+#include "engine/tasks/task.h"
+#include "engine/shell/utility.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/display.h"

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "engine/sound_effect.h"
-#include "engine/step.h"
+#include "engine/sound/sound_effect.h"
+#include "engine/tasks/step.h"
 #include "platform/clock.h"
 #include "tests/engine/sprite_fixture.h"
 #include "tests/support/sound_files.h"

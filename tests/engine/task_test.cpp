@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/shell.h"
-#include "engine/task.h"
-#include "engine/text_cp932.h"
+#include "engine/shell/shell.h"
+#include "engine/tasks/task.h"
+#include "engine/shell/text_cp932.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/window.h"

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "engine/shell.h"
-#include "engine/text_cp932.h"
-#include "engine/utility.h"
+#include "engine/shell/shell.h"
+#include "engine/shell/text_cp932.h"
+#include "engine/shell/utility.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"

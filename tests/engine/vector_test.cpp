@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/motion_text_cp932.h"
-#include "engine/sprite_link.h"
-#include "engine/task.h"
-#include "engine/vector.h"
+#include "engine/tasks/motion_text_cp932.h"
+#include "engine/sprites/sprite_link.h"
+#include "engine/tasks/task.h"
+#include "engine/tasks/vector.h"
 #include "platform/debug.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // parameters, registered while it lives, the register cleared once it is gone.
 #include <gtest/gtest.h>
 
-#include "adventure/object_manager.h"
+#include "adventure/objects/object_manager.h"
 #include "adventure/services.h"
 #include "screens/services.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/font_files.h"
 
-#include "engine/pack.h"
+#include "engine/display/pack.h"
 
 namespace fixtures {
 

@@ -1,6 +1,6 @@
 #include "tests/support/headless_program.h"
 
-#include "engine/shell.h"
+#include "engine/shell/shell.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"

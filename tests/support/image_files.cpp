@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/pack.h"
+#include "engine/display/pack.h"
 
 namespace fixtures {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "adventure/huffman.h"
+#include "adventure/files/huffman.h"
 #include "platform/files.h"
 #include "tests/support/lzss_encoder.h"
 

@@ -1,6 +1,6 @@
 #include "tests/support/sprite_files.h"
 
-#include "engine/pack.h"
+#include "engine/display/pack.h"
 #include "tests/support/image_files.h"
 
 namespace fixtures {

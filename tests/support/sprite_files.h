@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/rect.h"
+#include "engine/shell/rect.h"
 
 namespace fixtures {
 

@@ -1,0 +1,225 @@
+#include "engine/sprites/sprite_set.h"
+
+#include <cstring>
+
+#include "engine/sprites/bitmap_table.h"
+#include "engine/display/pack.h"
+#include "engine/sprites/sprite_draw.h"
+#include "engine/shell/utility.h"
+#include "platform/files.h"
+
+SpriteSet SPR_Sets[kSpriteSetCount];
+
+namespace {
+
+constexpr size_t kPatternHead = 10;
+constexpr size_t kPartSize = 40;
+constexpr size_t kBoxBytes = kPatternBoxes * 16;
+constexpr size_t kStepSize = 8;
+// A token of the packed stream yields at most this many bytes.
+constexpr uint64_t kMaxMatch = 32;
+
+// A cursor over the unpacked body; every read is checked against what is left.
+struct Reader {
+  const uint8_t* p;
+  size_t left;
+  bool ok = true;
+  bool Need(size_t n) {
+    if (!ok || left < n) ok = false;
+    return ok;
+  }
+  uint16_t U16() {
+    if (!Need(2)) return 0;
+    const uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    p += 2;
+    left -= 2;
+    return v;
+  }
+  int32_t I32() {
+    if (!Need(4)) return 0;
+    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    p += 4;
+    left -= 4;
+    return static_cast<int32_t>(v);
+  }
+  RECT Rect() {
+    RECT r;
+    r.left = I32();
+    r.top = I32();
+    r.right = I32();
+    r.bottom = I32();
+    return r;
+  }
+  void Skip(size_t n) {
+    if (!Need(n)) return;
+    p += n;
+    left -= n;
+  }
+};
+
+// A part's rects lie within this many pixels of the object and of the sheet's
+// corner; anything further is damage. The bound keeps every sum and difference
+// of drawing, measuring and baking within 32 bits, at any scale up to 256x.
+constexpr int32_t kCoordLimit = 1 << 20;
+
+bool InRange(const RECT& r) {
+  for (int32_t v : {r.left, r.top, r.right, r.bottom})
+    if (v < -kCoordLimit || v > kCoordLimit) return false;
+  return true;
+}
+
+bool SourceRectOk(const RECT& r) {
+  return InRange(r) && r.left >= 0 && r.top >= 0 && r.left <= r.right && r.top <= r.bottom;
+}
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < kSpriteSetCount; }
+
+// The sheet path: the set's path up to its last backslash, then the name.
+std::string SheetPath(std::string_view setPath, const std::string& name) {
+  const size_t slash = setPath.rfind('\\');
+  std::string p = slash == std::string_view::npos ? std::string() : std::string(setPath.substr(0, slash + 1));
+  return p + name + ".grp";
+}
+
+int Load(int slot, std::string_view path, bool withBitmaps, int inVideoMemory) {
+  if (!ValidSlot(slot)) return 0;
+  std::vector<uint8_t> file;
+  if (!plat::fs::ReadAll(path, file)) return 0;
+  SpriteSetData data;
+  if (!SPR_ParseSet(file.data(), file.size(), data)) {
+    SYS_DebugPrint("SPR: %.*s is damaged and was not loaded\n", static_cast<int>(path.size()), path.data());
+    return 0;
+  }
+  // A slot that still holds a set gives it up first, so its sheets are not
+  // held forever.
+  SPR_FreeSet(slot);
+  SpriteSet& s = SPR_Sets[slot];
+  s.header = SpriteSetHeader{};
+  for (int32_t& id : s.header.bitmaps) id = -1;
+  s.header.bitmapCount = static_cast<uint16_t>(data.names.size());
+  for (size_t i = 0; i < data.names.size(); ++i)
+    s.header.bitmaps[i] = withBitmaps ? SPR_LoadBitmap(SheetPath(path, data.names[i]), inVideoMemory) : -1;
+  s.header.patternCount = static_cast<uint16_t>(data.patterns.size());
+  s.patterns = std::move(data.patterns);
+  for (int i = 0; i < kAnimSequenceCount; ++i) s.anims[i].steps = std::move(data.anims[i].steps);
+  s.loaded = true;
+  return 1;
+}
+
+}  // namespace
+
+int SPR_ParseSetBody(const uint8_t* data, size_t size, SpriteSetData& out) {
+  out = SpriteSetData{};
+  Reader r{data, data ? size : 0};
+  const uint16_t b = r.U16();
+  if (!r.ok || b > kSetBitmapMax) return 0;
+  for (uint16_t i = 0; i < b; ++i) {
+    const void* nul = r.left ? std::memchr(r.p, 0, r.left) : nullptr;
+    if (!nul) return 0;
+    const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nul) - r.p);
+    out.names.emplace_back(reinterpret_cast<const char*>(r.p), len);
+    r.Skip(len + 1);
+  }
+  const uint16_t p = r.U16();
+  if (!r.ok) return 0;
+  // Each pattern takes at least its head and its boxes: a count the body cannot
+  // hold is refused before anything is allocated for it.
+  if (static_cast<uint64_t>(p) * (kPatternHead + kBoxBytes) > r.left) return 0;
+  out.patterns.resize(p);
+  for (SpritePattern& pat : out.patterns) {
+    pat.partCount = r.U16();
+    pat.duration = r.U16();
+    pat.unused[0] = r.U16();
+    pat.unused[1] = r.U16();
+    pat.mirror = r.U16();
+    if (!r.Need(static_cast<size_t>(pat.partCount) * kPartSize + kBoxBytes)) return 0;
+    pat.parts.resize(pat.partCount);
+    for (SpritePart& part : pat.parts) {
+      part.bitmap = r.U16();
+      part.unused0 = r.U16();
+      part.dst = r.Rect();
+      part.src = r.Rect();
+      part.mode = r.U16();
+      part.unused1 = r.U16();
+      if (part.bitmap >= b || !SourceRectOk(part.src) || !InRange(part.dst)) return 0;
+    }
+    for (RECT& box : pat.boxes) box = r.Rect();
+    if (!r.ok) return 0;
+  }
+  out.anims.resize(kAnimSequenceCount);
+  for (AnimSequence& seq : out.anims) {
+    const uint16_t n = r.U16();
+    if (!r.Need(static_cast<size_t>(n) * kStepSize)) return 0;
+    seq.steps.resize(n);
+    for (AnimStep& st : seq.steps) {
+      st.pattern = r.U16();
+      st.duration = r.U16();
+      std::memcpy(st.unused, r.p, 4);
+      r.Skip(4);
+      if (st.pattern >= p) return 0;
+    }
+  }
+  return r.ok ? 1 : 0;
+}
+
+int SPR_ParseSet(const uint8_t* data, size_t size, SpriteSetData& out) {
+  out = SpriteSetData{};
+  if (!data || size < 3 + 8 || std::memcmp(data, "SPR", 3) != 0) return 0;
+  const uint8_t* s = data + 3;
+  const uint32_t raw = static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) | (static_cast<uint32_t>(s[3]) << 24);
+  // A raw size the stream cannot produce is damage, refused before allocation:
+  // every token takes at least one byte (a literal) and at most 32 bytes come
+  // from two (a match).
+  if (raw > static_cast<uint64_t>(size - 3) * (kMaxMatch / 2)) return 0;
+  std::vector<uint8_t> body(raw);
+  if (!PACK_Unpack(s, size - 3, body.data(), body.size(), nullptr, nullptr)) return 0;
+  return SPR_ParseSetBody(body.data(), body.size(), out);
+}
+
+const SpritePattern* SPR_GetPattern(int set, int pattern) { return SPR_GetPatternMut(set, pattern); }
+
+SpritePattern* SPR_GetPatternMut(int set, int pattern) {
+  if (!ValidSlot(set) || !SPR_Sets[set].loaded) return nullptr;
+  std::vector<SpritePattern>& v = SPR_Sets[set].patterns;
+  if (pattern < 0 || static_cast<size_t>(pattern) >= v.size()) return nullptr;
+  return &v[static_cast<size_t>(pattern)];
+}
+
+const AnimSequence* SPR_GetSequence(int set, int sequence) {
+  if (!ValidSlot(set) || !SPR_Sets[set].loaded || sequence < 0 || sequence >= kAnimSequenceCount) return nullptr;
+  return &SPR_Sets[set].anims[sequence];
+}
+
+int SPR_FindFreeSet() {
+  for (int i = 0; i < kSpriteSetCount; ++i)
+    if (!SPR_Sets[i].loaded) return i;
+  return -1;
+}
+
+int SPR_CountSets() {
+  int n = 0;
+  for (const SpriteSet& s : SPR_Sets) n += s.loaded ? 1 : 0;
+  return n;
+}
+
+int SPR_LoadSet(int slot, std::string_view path, int inVideoMemory) { return Load(slot, path, true, inVideoMemory); }
+
+int SPR_LoadSetNoBitmaps(int slot, std::string_view path) { return Load(slot, path, false, 0); }
+
+int SPR_FreeSet(int slot) {
+  if (!ValidSlot(slot) || !SPR_Sets[slot].loaded) return 0;
+  SPR_BakeSetUsers(slot);
+  SpriteSet& s = SPR_Sets[slot];
+  s.patterns.clear();
+  s.patterns.shrink_to_fit();
+  s.loaded = false;
+  for (AnimSequence& a : s.anims) {
+    a.steps.clear();
+    a.steps.shrink_to_fit();
+  }
+  const int n = s.header.bitmapCount <= kSetBitmapMax ? s.header.bitmapCount : kSetBitmapMax;
+  for (int i = 0; i < n; ++i) SPR_ReleaseBitmap(&s.header.bitmaps[i]);
+  s.header = SpriteSetHeader{};
+  return 0;
+}
