@@ -406,12 +406,36 @@ bool MakeDirs(std::string_view winName) {
   return HostStat(path, &st) && S_ISDIR(st.st_mode);
 }
 
-bool ReadAll(std::string_view winName, std::vector<uint8_t>& out) {
+namespace {
+thread_local Error t_lastError = Error::None;
+bool SetError(Error e) {
+  t_lastError = e;
+  return false;
+}
+}  // namespace
+
+Error LastErrorCode() { return t_lastError; }
+
+const char* LastError() {
+  switch (t_lastError) {
+    case Error::None: return "no error";
+    case Error::Missing: return "missing";
+    case Error::NotRegular: return "not a regular file";
+    case Error::Unreadable: return "cannot be read";
+    case Error::TooLarge: return "too large";
+    case Error::Short: return "changed while being read";
+    case Error::BadName: return "bad name";
+  }
+  return "unknown error";
+}
+
+bool ReadAll(std::string_view winName, std::vector<uint8_t>& out, size_t maxSize) {
   out.clear();
   File f;
   if (!f.Open(winName, File::ForRead)) return false;
   int64_t size = f.Size();
-  if (size < 0) return false;
+  if (size < 0) return SetError(Error::Unreadable);
+  if (static_cast<uint64_t>(size) > maxSize) return SetError(Error::TooLarge);
   out.resize(static_cast<size_t>(size));
   size_t got = 0;
   while (got < out.size()) {
@@ -422,7 +446,7 @@ bool ReadAll(std::string_view winName, std::vector<uint8_t>& out) {
   if (got != out.size()) {
     // The file changed size under us or a read failed.
     out.clear();
-    return false;
+    return SetError(Error::Short);
   }
   return true;
 }
@@ -525,20 +549,24 @@ File& File::operator=(File&& o) noexcept {
 bool File::Open(std::string_view winName, Mode mode) {
   Close();
   std::optional<std::string> p = mode == ForWrite ? Resolve(winName) : ResolveExisting(winName);
-  if (!p) return false;
-  int flags = O_CLOEXEC;
+  if (!p) return SetError(mode == ForWrite ? Error::BadName : Error::Missing);
+  // Non-blocking so that opening a FIFO or a device never waits; the flag is
+  // cleared once the file is known to be regular.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case ForRead: flags |= O_RDONLY; break;
     case ForWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case ForReadWrite: flags |= O_RDWR; break;
   }
   int fd = ::open(p->c_str(), flags, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) return SetError(errno == ENOENT ? Error::Missing : errno == ENXIO ? Error::NotRegular : Error::Unreadable);
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return false;
+    return SetError(Error::NotRegular);
   }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   fd_ = fd;
   if (mode == ForWrite) NoteCreated(*p, DT_REG);
   return true;

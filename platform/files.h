@@ -47,8 +47,17 @@ int64_t FileSize(std::string_view winName);
 // Creates the folder and its parents; true when it exists afterwards.
 bool MakeDirs(std::string_view winName);
 
-// Whole-file read; false (and out cleared) when the file cannot be read.
-bool ReadAll(std::string_view winName, std::vector<uint8_t>& out);
+// Whole-file read of a regular file of at most maxSize bytes (the most its
+// format can hold); false, out cleared and LastError() set when the file is
+// missing, not a regular file (opened without blocking, so a FIFO cannot
+// hang the caller), unreadable, larger than maxSize or changed while read.
+bool ReadAll(std::string_view winName, std::vector<uint8_t>& out, size_t maxSize);
+
+// Why the last failed call of this module on this thread failed.
+enum class Error { None, Missing, NotRegular, Unreadable, TooLarge, Short, BadName };
+Error LastErrorCode();
+// The same as a short text ("missing", "not a regular file", ...).
+const char* LastError();
 
 // Writes through a temporary file in the same folder, flushed and renamed over
 // the target: on any failure the previous file is left whole and false is
@@ -77,6 +86,8 @@ class File {
   File(File&& o) noexcept;
   File& operator=(File&& o) noexcept;
 
+  // Only regular files open (checked without blocking on a FIFO or device);
+  // false with LastError() set otherwise.
   bool Open(std::string_view winName, Mode mode);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }

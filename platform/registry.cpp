@@ -169,10 +169,13 @@ std::string NormalKey(std::string_view key) {
 
 bool SameKey(const std::string& a, const std::string& b) { return Lower(NormalKey(a)) == Lower(NormalKey(b)); }
 
+// The settings file holds a handful of small values.
+constexpr size_t kMaxStoreSize = size_t{1} << 20;
+
 std::vector<store::Value> Load() {
   std::vector<uint8_t> bytes;
   std::vector<store::Value> values;
-  if (fs::ReadAll(StorePath(), bytes)) store::Parse(bytes.data(), bytes.size(), values);
+  if (fs::ReadAll(StorePath(), bytes, kMaxStoreSize)) store::Parse(bytes.data(), bytes.size(), values);
   return values;  // missing or damaged: empty
 }
 

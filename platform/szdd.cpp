@@ -67,9 +67,12 @@ bool ExpandSzdd(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
   return true;
 }
 
+// The compressed files read this way are small setup files.
+constexpr size_t kMaxSzddFileSize = size_t{64} << 20;
+
 bool ReadExpanded(std::string_view winName, std::vector<uint8_t>& out) {
   std::vector<uint8_t> raw;
-  if (!ReadAll(winName, raw)) {
+  if (!ReadAll(winName, raw, kMaxSzddFileSize)) {
     out.clear();
     return false;
   }

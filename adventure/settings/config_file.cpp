@@ -57,10 +57,13 @@ std::vector<uint8_t> BuildConfigFile(const SystemBlock& block) {
   return file;
 }
 
+// The packed settings block can never need more than this.
+constexpr size_t kMaxConfigFileSize = size_t{4} << 20;
+
 int AdvLoadConfig() {
   SystemBlockDefaults(g_SystemBlock);
   std::vector<uint8_t> file;
-  if (!plat::fs::ReadAll(kConfigFileName, file)) return 0;  // no file: defaults, no report
+  if (!plat::fs::ReadAll(kConfigFileName, file, kMaxConfigFileSize)) return 0;  // no file: defaults, no report
   if (!ParseConfigFile(file.data(), file.size(), g_SystemBlock)) return 0;
   PAD_Init(&GamePad, g_SystemBlock.KeyMap, g_SystemBlock.PadMap);
   return 1;

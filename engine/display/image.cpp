@@ -263,11 +263,14 @@ int GRP_Parse(const uint8_t* data, size_t size, GrpImage& out) {
   return 1;
 }
 
+// The largest picture file read (a 4096 x 4096 16-bit picture with room).
+constexpr size_t kMaxImageFileSize = size_t{64} << 20;
+
 int GRP_Load(std::string_view path, GrpImage& out) {
   GRP_Free(out);
   if (!EndsWith(path, ".grp", true)) return 0;
   std::vector<uint8_t> file;
-  if (!plat::fs::ReadAll(path, file)) return 0;
+  if (!plat::fs::ReadAll(path, file, kMaxImageFileSize)) return 0;
   return GRP_Parse(file.data(), file.size(), out);
 }
 

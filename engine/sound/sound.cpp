@@ -150,17 +150,22 @@ int SND_ParseWav(const uint8_t* data, size_t size, std::vector<uint8_t>& pcm, sn
   return 1;
 }
 
+namespace {
+// The largest sound file read: a ".snd" header caps its samples at 64 MiB.
+constexpr size_t kMaxSoundFileSize = size_t{80} << 20;
+}  // namespace
+
 int SND_LoadSnd(const char* path, std::vector<uint8_t>& pcm, snd::WaveFormat& format) {
   std::vector<uint8_t> file;
   pcm.clear();
-  if (!path || !plat::fs::ReadAll(path, file)) return 0;
+  if (!path || !plat::fs::ReadAll(path, file, kMaxSoundFileSize)) return 0;
   return SND_ParseSnd(file.data(), file.size(), pcm, format);
 }
 
 int SND_LoadWav(const char* path, std::vector<uint8_t>& pcm, snd::WaveFormat& format) {
   std::vector<uint8_t> file;
   pcm.clear();
-  if (!path || !plat::fs::ReadAll(path, file)) return 0;
+  if (!path || !plat::fs::ReadAll(path, file, kMaxSoundFileSize)) return 0;
   return SND_ParseWav(file.data(), file.size(), pcm, format);
 }
 

@@ -82,10 +82,13 @@ std::string SheetPath(std::string_view setPath, const std::string& name) {
   return p + name + ".grp";
 }
 
+// The largest sprite-set file read.
+constexpr size_t kMaxSetFileSize = size_t{64} << 20;
+
 int Load(int slot, std::string_view path, bool withBitmaps, int inVideoMemory) {
   if (!ValidSlot(slot)) return 0;
   std::vector<uint8_t> file;
-  if (!plat::fs::ReadAll(path, file)) return 0;
+  if (!plat::fs::ReadAll(path, file, kMaxSetFileSize)) return 0;
   SpriteSetData data;
   if (!SPR_ParseSet(file.data(), file.size(), data)) {
     SYS_DebugPrint("SPR: %.*s is damaged and was not loaded\n", static_cast<int>(path.size()), path.data());

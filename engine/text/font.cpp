@@ -227,11 +227,14 @@ int FNT_LoadMemory(int32_t slot, const uint8_t* data, size_t size) {
   return 1;
 }
 
+// A font file holds one sheet of glyphs; anything far larger is not a font.
+constexpr size_t kMaxFontFileSize = size_t{16} << 20;
+
 int FNT_Load(int32_t slot, const char* path) {
   if (!ValidSlot(slot)) return 0;
   FNT_State.slots[slot] = FontSlot{};
   std::vector<uint8_t> file;
-  if (!path || !plat::fs::ReadAll(path, file)) return 0;
+  if (!path || !plat::fs::ReadAll(path, file, kMaxFontFileSize)) return 0;
   if (!FNT_LoadMemory(slot, file.data(), file.size())) {
     SYS_DebugPrint("FNT: %s is not a usable font\n", path);
     return 0;

@@ -52,7 +52,7 @@ class ConfigFileTest : public ::testing::Test {
   }
   static std::vector<uint8_t> ReadFile() {
     std::vector<uint8_t> out;
-    fs::ReadAll(kConfigFileName, out);
+    fs::ReadAll(kConfigFileName, out, size_t{1} << 30);
     return out;
   }
   // A block with something in every kind of field, reserved bytes included.

@@ -362,7 +362,7 @@ TEST_F(ShellTest, PoolAllocationFailureEndsStartUp) {
   TASK_InjectAllocFailure(100);
   EXPECT_EQ(SYS_WinMain(), 0);
   std::vector<uint8_t> kept;
-  ASSERT_TRUE(plat::fs::ReadAll("Save\\Config.dat", kept));
+  ASSERT_TRUE(plat::fs::ReadAll("Save\\Config.dat", kept, size_t{1} << 30));
   EXPECT_EQ(std::string(kept.begin(), kept.end()), settings);
   EXPECT_EQ(FrameCount, 0u);
   EXPECT_FALSE(TASK_PoolReady());

@@ -68,7 +68,7 @@ TEST_F(FilesTest, Cp932NamesSplitOnlyAtRealSeparators) {
   const std::string name = "dat\\\x95\x5c\\\x83\x5c.TXT";
   EXPECT_EQ(fs::ResolveExisting(name), tmp.path() + "/Dat/\u8868/\u30bd.txt");
   std::vector<uint8_t> data;
-  ASSERT_TRUE(fs::ReadAll(name, data));
+  ASSERT_TRUE(fs::ReadAll(name, data, size_t{1} << 30));
   EXPECT_EQ(Str(data), "ok");
   // A trail-byte backslash directly before a separator.
   EXPECT_EQ(fs::Resolve("\x95\x5c\\x"), tmp.path() + "/\u8868/x");
@@ -152,12 +152,12 @@ TEST_F(FilesTest, AtomicReplaceKeepsOldFileOnFailure) {
 
 TEST_F(FilesTest, ReadAllAndFileAccess) {
   std::vector<uint8_t> data{1, 2, 3};
-  EXPECT_FALSE(fs::ReadAll("missing.dat", data));
+  EXPECT_FALSE(fs::ReadAll("missing.dat", data, size_t{1} << 30));
   EXPECT_TRUE(data.empty());
   data = {1};
-  EXPECT_FALSE(fs::ReadAll("Bmp", data));  // a folder is not a file
+  EXPECT_FALSE(fs::ReadAll("Bmp", data, size_t{1} << 30));  // a folder is not a file
   EXPECT_TRUE(data.empty());
-  ASSERT_TRUE(fs::ReadAll("BMP\\MAP\\A.MAP", data));
+  ASSERT_TRUE(fs::ReadAll("BMP\\MAP\\A.MAP", data, size_t{1} << 30));
   EXPECT_EQ(Str(data), "map");
 
   fs::File f;
@@ -212,6 +212,37 @@ TEST_F(FilesTest, FolderThatCannotBeListedIsPassedByExactName) {
   EXPECT_EQ(fs::ResolveExisting("Locked\\inner\\DATA.BIN"), tmp.path() + "/Locked/Inner/Data.bin");
   EXPECT_EQ(fs::ResolveExisting("Locked\\nothing"), std::nullopt);
   ::chmod(tmp.Host("Locked").c_str(), 0755);
+}
+
+}  // namespace
+
+namespace {
+
+// Files a reader must refuse without crashing, hanging or allocating their size.
+TEST_F(FilesTest, ReadAllRefusesHostileFiles) {
+  std::vector<uint8_t> data;
+  ASSERT_EQ(::mkfifo((tmp.path() + "/fifo.dat").c_str(), 0600), 0);
+  EXPECT_FALSE(fs::ReadAll("fifo.dat", data, 1024));  // must not block
+  EXPECT_EQ(fs::LastErrorCode(), fs::Error::NotRegular);
+
+  {
+    int fd = ::open((tmp.path() + "/huge.dat").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{1} << 41), 0);  // 2 TiB, sparse
+    ::close(fd);
+  }
+  EXPECT_FALSE(fs::ReadAll("huge.dat", data, size_t{64} << 20));
+  EXPECT_EQ(fs::LastErrorCode(), fs::Error::TooLarge);
+  EXPECT_TRUE(data.empty());
+
+  EXPECT_FALSE(fs::ReadAll("nothing.dat", data, 1024));
+  EXPECT_EQ(fs::LastErrorCode(), fs::Error::Missing);
+  EXPECT_FALSE(fs::ReadAll("Bmp", data, 1024));
+  EXPECT_EQ(fs::LastErrorCode(), fs::Error::NotRegular);
+
+  // The cap is inclusive.
+  EXPECT_TRUE(fs::ReadAll("plain.txt", data, 1));
+  EXPECT_FALSE(fs::ReadAll("Bmp\\Map\\a.map", data, 2));
 }
 
 }  // namespace

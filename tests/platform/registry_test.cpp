@@ -57,7 +57,7 @@ TEST_F(RegistryTest, ValuesRoundTrip) {
   EXPECT_EQ(m, 0u);
   EXPECT_EQ(type, reg::Type::Dword);
   std::vector<uint8_t> bytes;
-  ASSERT_TRUE(plat::fs::ReadAll(reg::StorePath(), bytes));
+  ASSERT_TRUE(plat::fs::ReadAll(reg::StorePath(), bytes, size_t{1} << 30));
   std::vector<reg::store::Value> values;
   ASSERT_TRUE(reg::store::Parse(bytes.data(), bytes.size(), values));
   EXPECT_EQ(values.size(), 3u);
