@@ -30,6 +30,8 @@ function(veltrane_library name)
   endif()
   add_library(${name} STATIC ${srcs} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  # The system's own code keeps the stricter warnings (with -Werror in CI).
+  target_compile_options(${name} PRIVATE ${VELTRANE_STRICT_WARNINGS})
 endfunction()
 
 # veltrane_test(NAME FOLDER LIBS...): one GoogleTest program of every .cpp in tests/FOLDER.
