@@ -9,7 +9,7 @@ namespace {
 void Callback(void* user, Uint8* stream, int len) {
   auto* d = static_cast<Device*>(user);
   std::lock_guard<std::mutex> g(MixLock());
-  RenderLocked(d, reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(len) / (2 * sizeof(int16_t)));
+  RenderLocked(d, reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(static_cast<size_t>(len) / (2 * sizeof(int16_t))));
 }
 
 }  // namespace
