@@ -174,92 +174,66 @@ int ImageSurface::DrawRect(ImageSurface* dst, int32_t x, int32_t y, const RECT* 
   DDSurface* d = dst->Surface();
   DDSurfaceDesc sd, dd;
   if (!s || !d || DD_GetDesc(s, &sd) != 0 || DD_GetDesc(d, &dd) != 0) return 0;
-  const RECT in = srcRect ? *srcRect : RECT{0, 0, sd.width, sd.height};
-  int64_t px = x, py = y;
-  int64_t l = in.left, t = in.top, r = in.right, b = in.bottom;
-  // The source rectangle stays inside the source surface; a cut at its left or
-  // top moves the point along so the remaining pixels keep their place.
-  if (l < 0) {
-    px -= l;
-    l = 0;
-  }
-  if (t < 0) {
-    py -= t;
-    t = 0;
-  }
-  r = std::min<int64_t>(r, sd.width);
-  b = std::min<int64_t>(b, sd.height);
-  if (r <= l || b <= t) return 0;
-  // Then against the destination's clip rectangle (cut to its surface).
-  const RECT c = Bounds(dst->clip, dd.width, dd.height);
-  const int64_t w = r - l, h = b - t;
-  if (c.left >= px + w || c.top >= py + h || c.right <= px || c.bottom <= py) return 0;
-  if (c.left > px) {
-    l += c.left - px;
-    px = c.left;
-  }
-  if (c.top > py) {
-    t += c.top - py;
-    py = c.top;
-  }
-  if (c.right < px + (r - l)) r -= px + (r - l) - c.right;
-  if (c.bottom < py + (b - t)) b -= py + (b - t) - c.bottom;
-  if (r <= l || b <= t) return 0;
-  const RECT src{static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(r), static_cast<int32_t>(b)};
-  const int32_t cx = static_cast<int32_t>(px), cy = static_cast<int32_t>(py);
+  // The engine's clipper: the source rectangle is first cut to the source
+  // surface (a cut at its left or top moves the point along, so the remaining
+  // pixels keep their place), then against the destination's clip rectangle
+  // cut to its surface.
+  RECT src = srcRect ? *srcRect : RECT{0, 0, sd.width, sd.height};
+  int32_t cx = x, cy = y;
+  if (!DD_ClipBlt(dd, &dst->clip, cx, cy, src, sd, 0)) return 0;
   const int32_t keyed = colorKey ? 1 : 0;
 
   switch (mode) {
-    case 0:
+    case kDrawCopy:
       if (edgeMask) return MaskBlend(dst, cx, cy, src, 32);
       {
         const RECT to{cx, cy, cx + (src.right - src.left), cy + (src.bottom - src.top)};
         return plat::dd::Blt(d, &to, s, &src, keyed ? uint32_t{plat::dd::kBltKeySrc} : 0u) == plat::dd::Ok;
       }
-    case 1:
+    case kDrawSilhouette:
       DD_BltSilhouette(d, cx, cy, s, &src, static_cast<uint16_t>(level), 0);
       return 1;
-    case 4:
+    case kDrawStipple:
       DD_BltMesh(d, cx, cy, s, &src, level / 16, 0, keyed);
       return 1;
-    case 5:
+    case kDrawDarken:
       // Level 256 is plain (31), not the first step lighter.
       DD_BltFade(d, cx, cy, s, &src, std::min(level / 8, 31), 0, keyed);
       return 1;
-    case 6:
+    case kDrawBrighten:
       DD_BltBright(d, cx, cy, s, &src, level / 8 + 31, 0, keyed);
       return 1;
-    case 8:
+    case kDrawAlpha:
       if (edgeMask) {
         if (level < 1) return 0;
         return MaskBlend(dst, cx, cy, src, level >= 256 ? 32 : level / 8);
       }
       DD_BltAlpha(d, cx, cy, s, &src, level / 8, 0, keyed);
       return 1;
-    case 9:
+    case kDrawAdditive:
       DD_BltAddLevel(d, cx, cy, s, &src, level / 8, 0, keyed);
       return 1;
-    case 10:
+    case kDrawSubtractive:
       DD_BltSub(d, cx, cy, s, &src, 0, keyed);
       return 1;
-    case 11:
+    case kDrawGlitch:
       DD_BltNoise(d, cx, cy, s, &src, level, keyed);
       return 1;
-    case 13:
-    case 14:
-    case 15: {
+    case kDrawBrightRGB:
+    case kDrawAddRGB:
+    case kDrawAlphaRGB: {
       const Chans ch(PixelFormatOf(dd));
       const uint16_t v = static_cast<uint16_t>(level);
       const int32_t rl = static_cast<int32_t>(ch.r.Wide(v) / 8), gl = static_cast<int32_t>(ch.g.Wide(v) / 8),
                     bl = static_cast<int32_t>(ch.b.Wide(v) / 8);
-      if (mode == 13) DD_BltBrightRGB(d, cx, cy, s, &src, rl, gl, bl, 0, keyed);
-      if (mode == 14) DD_BltAddRGB(d, cx, cy, s, &src, rl, gl, bl, 0, keyed);
-      if (mode == 15) DD_BltAlphaRGB(d, cx, cy, s, &src, rl, gl, bl, 0, keyed);
+      if (mode == kDrawBrightRGB) DD_BltBrightRGB(d, cx, cy, s, &src, rl, gl, bl, 0, keyed);
+      if (mode == kDrawAddRGB) DD_BltAddRGB(d, cx, cy, s, &src, rl, gl, bl, 0, keyed);
+      if (mode == kDrawAlphaRGB) DD_BltAlphaRGB(d, cx, cy, s, &src, rl, gl, bl, 0, keyed);
       return 1;
     }
-    case 12:
-    case 16:
-    case 17:
+    case kDrawScanLines:
+    case kDrawWarmGrey:
+    case kDrawDimTint:
       return PixelLoop(dst, cx, cy, src, mode, level);
     default:
       return 0;
@@ -276,7 +250,7 @@ int ImageSurface::PixelLoop(ImageSurface* dst, int32_t x, int32_t y, const RECT&
   for (int32_t row = 0; row < h; ++row) {
     const uint16_t* in = lk.S(src.left, src.top + row);
     uint16_t* out = lk.D(x, y + row);
-    if (mode == 12) {
+    if (mode == kDrawScanLines) {
       // Every third row brighter; green a little stronger than red and blue.
       const int32_t bLevel = std::clamp(row % 3 == 0 ? level / 4 : level / 8, 0, 31);
       const uint32_t bk = static_cast<uint32_t>(bLevel), ak = static_cast<uint32_t>(std::max(bLevel - 2, 0));
@@ -292,7 +266,7 @@ int ImageSurface::PixelLoop(ImageSurface* dst, int32_t x, int32_t y, const RECT&
       const uint16_t v = in[i];
       if (keyed && v == 0) continue;
       uint16_t o;
-      if (mode == 16) {
+      if (mode == kDrawWarmGrey) {
         const uint32_t g = (ch.r.Wide(v) + ch.g.Wide(v) + ch.b.Wide(v)) / 3;
         o = ch.Wide(g, g, g * 200 / 256);
         if (o == 0 && v != 0) o = keyed ? ch.Wide(8, 8, 8) : 1;
@@ -355,19 +329,19 @@ int ImageSurface::DrawStretch(ImageSurface* dst, const RECT* dstRect, const RECT
   const int32_t keyed = colorKey ? 1 : 0;
   int drawn = 1;
   switch (mode) {
-    case 0:
+    case kDrawCopy:
       DD_BltStretch(d, &to, s, from, 0, keyed);
       break;
-    case 5:
+    case kDrawDarken:
       DD_BltStretchFade(d, &to, s, from, std::min(level / 8, 31), 0, keyed);
       break;
-    case 6:
+    case kDrawBrighten:
       DD_BltStretchFade(d, &to, s, from, level / 8 + 31, 0, keyed);
       break;
-    case 8:
+    case kDrawAlpha:
       DD_BltStretchAlpha(d, &to, s, from, level / 8, 0, keyed);
       break;
-    case 9:
+    case kDrawAdditive:
       DD_BltStretchAddLevel(d, &to, s, from, level / 8, 0, keyed);
       break;
     default:
@@ -388,11 +362,11 @@ void ImageSurface::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint
   if (x1 < c.left || y1 < c.top || x0 >= c.right || y0 >= c.bottom) return;
   const RECT area{std::max(x0, c.left), std::max(y0, c.top), std::min(x1, c.right), std::min(y1, c.bottom)};
   if (area.left >= area.right || area.top >= area.bottom) return;
-  if (mode == 0 || (mode == 8 && level >= 256)) {
+  if (mode == kDrawCopy || (mode == kDrawAlpha && level >= 256)) {
     DD_FillRect(s, &area, colour);
     return;
   }
-  if ((mode != 8 && mode != 9 && mode != 11) || level <= 0) return;
+  if ((mode != kDrawAlpha && mode != kDrawAdditive && mode != kDrawGlitch) || level <= 0) return;
   DDSurfaceDesc d;
   if (DD_Lock(s, &d) != 0) return;
   const Chans ch(PixelFormatOf(d));
@@ -402,10 +376,10 @@ void ImageSurface::FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint
     uint16_t* row = d.pixels + static_cast<ptrdiff_t>(y) * (d.pitch / 2);
     for (int32_t x = area.left; x < area.right; ++x) {
       uint16_t& p = row[x];
-      if (mode == 8) {
+      if (mode == kDrawAlpha) {
         auto one = [&](const Chan& k) { return k.FromNative(k.Native(p) * (32 - a) / 32 + k.Native(colour) * a / 32); };
         p = static_cast<uint16_t>(one(ch.r) | one(ch.g) | one(ch.b));
-      } else if (mode == 9) {
+      } else if (mode == kDrawAdditive) {
         const uint32_t l = static_cast<uint32_t>(level);
         p = ch.Wide(ch.r.Wide(p) + cr * l / 256, ch.g.Wide(p) + cg * l / 256, ch.b.Wide(p) + cb * l / 256);
       } else {
@@ -421,11 +395,11 @@ void ImageSurface::FillRectRc(const RECT& r, uint16_t colour, int32_t mode, int3
   FillRect(r.left, r.top, r.right, r.bottom, colour, mode, level);
 }
 
-void ImageSurface::Clear() { FillRect(0, 0, width, height, 0, 0, 0); }
+void ImageSurface::Clear() { FillRect(0, 0, width, height, 0, kDrawCopy, 0); }
 
 void ImageSurface::FillRectScanlines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t colourA,
                                      uint16_t colourB, int32_t mode, int32_t level) {
-  if (mode != 8 || level <= 0) return;
+  if (mode != kDrawAlpha || level <= 0) return;
   DDSurface* s = Surface();
   DDSurfaceDesc d;
   if (!s || DD_GetDesc(s, &d) != 0) return;

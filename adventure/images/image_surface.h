@@ -2,20 +2,11 @@
 //
 // An ImageSurface holds one entry of the bitmap table (an off-screen 16-bit
 // surface it owns), or is a view of the 640x480 render target that it does not
-// own. As the source of DrawRect it draws in one of eighteen modes, 0..17, with
-// a level of 0..256 (256 full strength):
-//    0 copy (colour-keyed when the source's flag is set; soft edges with an
-//      edge mask)           1 silhouette in the colour given as level
-//    4 stipple               5 darken from black (0) to plain (256)
-//    6 brighten from plain (0) to white (256)
-//    8 alpha (edge mask honoured)   9 additive   10 subtractive
-//   11 glitch rows          12 scan lines (destination not read, no key)
-//   13, 14, 15 per-channel brightness, additive, alpha: the level is a pixel
-//      whose channels, widened to 8 bits and divided by 8, are the levels
-//   16 warm grey            17 dim tint
-//   2, 3, 7 and 18 on draw nothing.
-// Blits are clipped to the destination's clip rectangle and to both surfaces;
-// the engine's blitters clip to the global clip rectangle as well.
+// own. As the source of DrawRect it draws in one of the eighteen modes below
+// (ImageDrawMode) with a level of 0..256 (256 full strength); 2, 3, 7 and 18
+// on draw nothing. Blits are clipped to the destination's clip rectangle and
+// to both surfaces; the engine's blitters clip to the global clip rectangle as
+// well.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -27,6 +18,26 @@
 
 class PacArchive;
 using ArchiveGroup = PacArchive;  // one of the adventure's archive groups
+
+// Drawing modes of DrawRect; DrawStretch takes copy, darken, brighten, alpha
+// and additive, FillRect copy, alpha, additive and glitch (green noise).
+enum ImageDrawMode : int32_t {
+  kDrawCopy = 0,          // plain, or colour-keyed when the source's flag is set; soft edges with an edge mask
+  kDrawSilhouette = 1,    // the source's opaque pixels in the colour given as level
+  kDrawStipple = 4,       // stipple transparency
+  kDrawDarken = 5,        // from black (level 0) to plain (256)
+  kDrawBrighten = 6,      // from plain (level 0) to white (256)
+  kDrawAlpha = 8,         // alpha blend (edge mask honoured)
+  kDrawAdditive = 9,
+  kDrawSubtractive = 10,
+  kDrawGlitch = 11,       // copy with random row offsets
+  kDrawScanLines = 12,    // scan-line copy: destination not read, no colour key
+  kDrawBrightRGB = 13,    // per-channel brightness, additive and alpha: the level is a
+  kDrawAddRGB = 14,       //   pixel whose channels, widened to 8 bits and divided by 8,
+  kDrawAlphaRGB = 15,     //   are the three channel levels
+  kDrawWarmGrey = 16,
+  kDrawDimTint = 17,
+};
 
 // The channel layout of a locked or described surface (from its masks).
 PixelFormat PixelFormatOf(const DDSurfaceDesc& desc);
@@ -68,15 +79,16 @@ class ImageSurface {
   // Blits with this surface as the source. 1 when something was drawn.
   int DrawRect(ImageSurface* dst, int32_t x, int32_t y, const RECT* srcRect, int32_t mode, int32_t level);
   int Draw(ImageSurface* dst, int32_t x, int32_t y, int32_t mode, int32_t level);
-  // Scaled: modes 0, 5, 6, 8 and 9 only; null rectangles mean whole surfaces.
+  // Scaled: copy, darken, brighten, alpha and additive only; null rectangles
+  // mean whole surfaces.
   int DrawStretch(ImageSurface* dst, const RECT* dstRect, const RECT* srcRect, int32_t mode, int32_t level);
 
   // Fills with this surface as the destination; right and bottom exclusive.
-  // Modes: 0 solid, 8 alpha (256 solid), 9 additive, 11 green noise.
+  // Modes: copy (solid), alpha (256 solid), additive, glitch (green noise).
   void FillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t colour, int32_t mode, int32_t level);
   void FillRectRc(const RECT& rect, uint16_t colour, int32_t mode, int32_t level);
   void Clear();
-  // Mode 8 only: alpha rows alternating colour A (first row) and colour B.
+  // Alpha only: rows alternating colour A (first row) and colour B.
   void FillRectScanlines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t colourA, uint16_t colourB,
                          int32_t mode, int32_t level);
   void FillRectScanlinesRc(const RECT& rect, uint16_t colourA, uint16_t colourB, int32_t mode, int32_t level);
@@ -114,8 +126,9 @@ class ImageSurface {
   int32_t maskWidth = 0, maskHeight = 0;
 
  private:
-  // The own pixel loops of modes 12, 16 and 17, and the edge-mask blend at a
-  // strength of 0..32 (32: the mask copy of mode 0). The rectangle is clipped.
+  // The own pixel loops of scan lines, warm grey and dim tint, and the
+  // edge-mask blend at a strength of 0..32 (32: the mask copy). The rectangle
+  // is clipped.
   int PixelLoop(ImageSurface* dst, int32_t x, int32_t y, const RECT& src, int32_t mode, int32_t level);
   int MaskBlend(ImageSurface* dst, int32_t x, int32_t y, const RECT& src, int32_t strength);
 };

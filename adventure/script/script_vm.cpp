@@ -246,8 +246,8 @@ bool ScriptVM::JumpTarget(uint32_t target) {
 
 int ScriptVM::HostCommand(int opcode, uint32_t argCount) {
   if (argCount > static_cast<uint32_t>(kScriptArgCount)) {
-    Fault("host command %d with %u arguments", opcode - 1024, argCount);
-    return 2;
+    Fault("host command %d with %u arguments", opcode - kOpHostCommand, argCount);
+    return kOpEnd;
   }
   for (int i = static_cast<int>(argCount) - 1; i >= 0; --i) {
     ScriptStackCell c = PopCell();
@@ -263,23 +263,178 @@ int ScriptVM::HostCommand(int opcode, uint32_t argCount) {
       std::memcpy(a.text, c.text.data(), n);
       a.text[n] = '\0';
     }
-    if (faulted_) return 2;
+    if (faulted_) return kOpEnd;
   }
   // The frames may change under the host (it may start another script).
-  int32_t r = HandleCommand(opcode - 1024);
+  int32_t r = HandleCommand(opcode - kOpHostCommand);
   if (current_) Push(kCellInteger, r);
   return opcode;
+}
+
+namespace {
+
+// The two-operand instructions: a is the operand pushed first. Signed 32-bit
+// with wrap-around; division and remainder by zero give 0, and the most
+// negative value divided by -1 gives itself (remainder 0).
+int32_t Arithmetic(int op, int32_t a, int32_t b) {
+  const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+  switch (op) {
+    case kOpSubtract:
+    case kOpSubtractAlt:
+      return Wrap(ua - ub);
+    case kOpMultiply:
+      return Wrap(ua * ub);
+    case kOpDivide:
+      return b == 0 ? 0 : (a == INT_MIN && b == -1) ? INT_MIN : a / b;
+    case kOpRemainder:
+      return b == 0 || (a == INT_MIN && b == -1) ? 0 : a % b;
+    case kOpAdd:
+      return Wrap(ua + ub);
+    case kOpShiftLeft:
+      return Wrap(ua << (ub & 31));
+    case kOpShiftRight:
+      return a >> (ub & 31);
+    case kOpLess:
+      return a < b;
+    case kOpLessEqual:
+      return a <= b;
+    case kOpGreater:
+      return a > b;
+    case kOpGreaterEqual:
+      return a >= b;
+    case kOpEqual:
+      return a == b;
+    case kOpNotEqual:
+      return a != b;
+    case kOpAnd:
+    case kOpAndAlt:
+      return Wrap(ua & ub);
+    case kOpXor:
+      return Wrap(ua ^ ub);
+    default:  // kOpOr, kOpOrAlt
+      return Wrap(ua | ub);
+  }
+}
+
+}  // namespace
+
+void ScriptVM::OpCall() {
+  ScriptFrame* f = current_.get();
+  if (f->callStack.size() >= kMaxCallDepth) {
+    Fault("call stack overflow");
+    return;
+  }
+  f->callStack.push_back(f->pc);
+  // The label is the cell's raw value, whatever its type.
+  ScriptStackSlot c = PopSlot();
+  if (c.type != kCellInteger && c.type != kCellLocal && c.type != kCellGlobal) Trace("Not Value\n");
+  if (c.value < 0 || static_cast<size_t>(c.value) >= f->labels.size()) {
+    Fault("call of label %d of %zu", c.value, f->labels.size());
+    return;
+  }
+  // An undefined label ends the script at the next fetch.
+  f->pc = f->labels[static_cast<size_t>(c.value)];
+}
+
+void ScriptVM::OpReturn() {
+  ScriptFrame* f = current_.get();
+  if (f->callStack.empty()) return;
+  f->pc = f->callStack.back();
+  f->callStack.pop_back();
+}
+
+void ScriptVM::OpJumpIf(bool whenZero, uint32_t target) {
+  // An invalid cell reads as -1: the jump if not zero is taken, the other not.
+  const int32_t a = PopValue();
+  if (faulted_ || (a == 0) != whenZero) return;
+  JumpTarget(target);
+}
+
+void ScriptVM::OpClearStack() {
+  current_->valueStack.clear();
+  current_->valueTexts.clear();
+}
+
+void ScriptVM::OpCallScript() {
+  ScriptFrame* f = current_.get();
+  const uint32_t size = static_cast<uint32_t>(f->code.size());
+  if (size - f->pc < kInstructionSize) {
+    Fault("call-script cut off by the end of the code");
+    return;
+  }
+  const uint32_t n = Get32(f->code.data() + f->pc + 2);
+  f->pc += kInstructionSize;
+  if (n > kScriptNameSize || n > size - f->pc) {
+    Fault("call-script name of %u bytes", n);
+    return;
+  }
+  const char* p = reinterpret_cast<const char*>(f->code.data() + f->pc);
+  std::string name(p, strnlen(p, n));
+  f->pc += n;
+  if (name.size() >= kScriptNameSize) {
+    Fault("call-script name without its end");
+    return;
+  }
+  CallScript(name);  // on failure the caller goes on after the name
+}
+
+void ScriptVM::OpPushString(uint32_t length) {
+  ScriptFrame* f = current_.get();
+  if (length >= kScriptTextSize || length > f->code.size() - f->pc) {
+    Fault("string of %u bytes", length);
+    return;
+  }
+  if (f->valueStack.size() >= kMaxStackCells) {
+    Fault("value stack overflow");
+    return;
+  }
+  f->valueTexts.emplace_back(reinterpret_cast<const char*>(f->code.data() + f->pc), length);
+  f->valueStack.push_back(ScriptStackSlot{kCellString, static_cast<int32_t>(length)});
+  f->pc += length;
+}
+
+void ScriptVM::OpGlobalRef() {
+  const int32_t a = PopValue();
+  if (!faulted_) Push(kCellGlobal, a);
+}
+
+void ScriptVM::OpAssign() {
+  const ScriptStackSlot v = PopSlot();
+  const ScriptStackSlot t = PopSlot();
+  const int32_t value = ValueOf(v.type, v.value);
+  if (faulted_) return;
+  if (t.type == kCellLocal || t.type == kCellGlobal) {
+    if (int32_t* var = Variable(t.type, t.value)) *var = value;
+  }
+}
+
+void ScriptVM::OpIncrement(int32_t delta) {
+  const ScriptStackSlot c = PopSlot();
+  if (c.type != kCellLocal && c.type != kCellGlobal) return;
+  if (int32_t* var = Variable(c.type, c.value))
+    *var = Wrap(static_cast<uint32_t>(*var) + static_cast<uint32_t>(delta));
+}
+
+void ScriptVM::OpNot() {
+  const int32_t a = PopValue();
+  if (!faulted_) Push(kCellInteger, a == 0 ? 1 : 0);
+}
+
+void ScriptVM::OpBinary(int op) {
+  const int32_t b = PopValue();
+  const int32_t a = PopValue();
+  if (!faulted_) Push(kCellInteger, Arithmetic(op, a, b));
 }
 
 int ScriptVM::Step() {
   faulted_ = false;
   ScriptFrame* f = current_.get();
-  if (f == nullptr) return 2;
+  if (f == nullptr) return kOpEnd;
   const uint32_t size = static_cast<uint32_t>(f->code.size());
-  if (f->pc >= size) return 2;
+  if (f->pc >= size) return kOpEnd;
   if (size - f->pc < kInstructionSize) {
     Fault("instruction cut off by the end of the code");
-    return 2;
+    return kOpEnd;
   }
   const uint8_t* ip = f->code.data() + f->pc;
   const int op = ip[0] | ip[1] << 8;
@@ -287,198 +442,81 @@ int ScriptVM::Step() {
   f->pc += kInstructionSize;
 
   switch (op) {
-    case 0:
+    case kOpNop:
       break;
-    case 2:
-      return 2;
-    case 3: {
-      if (f->callStack.size() >= kMaxCallDepth) {
-        Fault("call stack overflow");
-        break;
-      }
-      f->callStack.push_back(f->pc);
-      ScriptStackSlot c = PopSlot();
-      if (c.type != kCellInteger && c.type != kCellLocal && c.type != kCellGlobal) Trace("Not Value\n");
-      if (c.value < 0 || static_cast<size_t>(c.value) >= f->labels.size()) {
-        Fault("call of label %d of %zu", c.value, f->labels.size());
-        break;
-      }
-      // An undefined label ends the script at the next fetch.
-      f->pc = f->labels[static_cast<size_t>(c.value)];
+    case kOpEnd:
+      return kOpEnd;
+    case kOpCall:
+      OpCall();
       break;
-    }
-    case 4:
-      if (!f->callStack.empty()) {
-        f->pc = f->callStack.back();
-        f->callStack.pop_back();
-      }
+    case kOpReturn:
+      OpReturn();
       break;
-    case 5:
+    case kOpJump:
       JumpTarget(operand);
       break;
-    case 6:
-      if (PopValue() == 0 && !faulted_) JumpTarget(operand);
+    case kOpJumpIfZero:
+      OpJumpIf(true, operand);
       break;
-    case 7:
-      if (PopValue() != 0 && !faulted_) JumpTarget(operand);
+    case kOpJumpIfNotZero:
+      OpJumpIf(false, operand);
       break;
-    case 8:
-      f->valueStack.clear();
-      f->valueTexts.clear();
+    case kOpClearStack:
+      OpClearStack();
       break;
-    case 9: {
-      if (size - f->pc < kInstructionSize) {
-        Fault("call-script cut off by the end of the code");
-        break;
-      }
-      const uint32_t n = Get32(f->code.data() + f->pc + 2);
-      f->pc += kInstructionSize;
-      if (n > kScriptNameSize || n > size - f->pc) {
-        Fault("call-script name of %u bytes", n);
-        break;
-      }
-      const char* p = reinterpret_cast<const char*>(f->code.data() + f->pc);
-      std::string name(p, strnlen(p, n));
-      f->pc += n;
-      if (name.size() >= kScriptNameSize) {
-        Fault("call-script name without its end");
-        break;
-      }
-      CallScript(name);  // on failure the caller goes on after the name
+    case kOpCallScript:
+      OpCallScript();
       break;
-    }
-    case 11: {
-      if (operand >= kScriptTextSize || operand > size - f->pc) {
-        Fault("string of %u bytes", operand);
-        break;
-      }
-      if (f->valueStack.size() >= kMaxStackCells) {
-        Fault("value stack overflow");
-        break;
-      }
-      f->valueTexts.emplace_back(reinterpret_cast<const char*>(f->code.data() + f->pc), operand);
-      f->valueStack.push_back(ScriptStackSlot{kCellString, static_cast<int32_t>(operand)});
-      f->pc += operand;
+    case kOpPushString:
+      OpPushString(operand);
       break;
-    }
-    case 12:
-    case 13:
+    case kOpPushInteger:
+    case kOpPushLocal:
+      // The opcode is the cell type.
       Push(static_cast<uint32_t>(op), Wrap(operand));
       break;
-    case 14: {
-      int32_t a = PopValue();
-      if (!faulted_) Push(kCellGlobal, a);
+    case kOpGlobalRef:
+      OpGlobalRef();
       break;
-    }
-    case 15: {
-      ScriptStackSlot v = PopSlot();
-      ScriptStackSlot t = PopSlot();
-      int32_t value = ValueOf(v.type, v.value);
-      if (faulted_) break;
-      if (t.type == kCellLocal || t.type == kCellGlobal) {
-        if (int32_t* var = Variable(t.type, t.value)) *var = value;
-      }
+    case kOpAssign:
+      OpAssign();
       break;
-    }
-    case 17: {
-      int32_t a = PopValue();
-      if (!faulted_) Push(kCellInteger, a == 0 ? 1 : 0);
+    case kOpIncrement:
+      OpIncrement(1);
       break;
-    }
-    case 23:
-    case 24: {
-      ScriptStackSlot c = PopSlot();
-      if (c.type == kCellLocal || c.type == kCellGlobal) {
-        if (int32_t* var = Variable(c.type, c.value))
-          *var = Wrap(static_cast<uint32_t>(*var) + (op == 23 ? 1u : 0xFFFFFFFFu));
-      }
+    case kOpDecrement:
+      OpIncrement(-1);
       break;
-    }
-    case 16:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 36:
-    case 37: {
-      const int32_t b = PopValue();
-      const int32_t a = PopValue();
-      if (faulted_) break;
-      const uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
-      int32_t r = 0;
-      switch (op) {
-        case 16:
-        case 22:
-          r = Wrap(ua - ub);
-          break;
-        case 18:
-          r = Wrap(ua * ub);
-          break;
-        case 19:
-          r = b == 0 ? 0 : (a == INT_MIN && b == -1) ? INT_MIN : a / b;
-          break;
-        case 20:
-          r = b == 0 || (a == INT_MIN && b == -1) ? 0 : a % b;
-          break;
-        case 21:
-          r = Wrap(ua + ub);
-          break;
-        case 25:
-          r = Wrap(ua << (ub & 31));
-          break;
-        case 26:
-          r = a >> (ub & 31);
-          break;
-        case 27:
-          r = a < b;
-          break;
-        case 28:
-          r = a <= b;
-          break;
-        case 29:
-          r = a > b;
-          break;
-        case 30:
-          r = a >= b;
-          break;
-        case 31:
-          r = a == b;
-          break;
-        case 32:
-          r = a != b;
-          break;
-        case 33:
-        case 34:
-          r = Wrap(ua & ub);
-          break;
-        case 35:
-          r = Wrap(ua ^ ub);
-          break;
-        default:  // 36, 37
-          r = Wrap(ua | ub);
-          break;
-      }
-      Push(kCellInteger, r);
+    case kOpNot:
+      OpNot();
       break;
-    }
+    case kOpSubtract:
+    case kOpMultiply:
+    case kOpDivide:
+    case kOpRemainder:
+    case kOpAdd:
+    case kOpSubtractAlt:
+    case kOpShiftLeft:
+    case kOpShiftRight:
+    case kOpLess:
+    case kOpLessEqual:
+    case kOpGreater:
+    case kOpGreaterEqual:
+    case kOpEqual:
+    case kOpNotEqual:
+    case kOpAnd:
+    case kOpAndAlt:
+    case kOpXor:
+    case kOpOr:
+    case kOpOrAlt:
+      OpBinary(op);
+      break;
     default:
-      // Host commands (1024 and above); the other numbers take the same path
-      // with a negative command number and do not stop Run.
+      // Host commands (kOpHostCommand and above); the other numbers take the
+      // same path with a negative command number and do not stop Run.
       return HostCommand(op, operand);
   }
-  return faulted_ ? 2 : op;
+  return faulted_ ? kOpEnd : op;
 }
 
 int ScriptVM::Run() { return RunLimited(UINT64_MAX); }
@@ -493,8 +531,8 @@ int ScriptVM::RunLimited(uint64_t maxSteps) {
     if (maxSteps == 0) return -1;
     --maxSteps;
     int r = Step();
-    if (r >= 1024) return 1;
-    if (r != 2) continue;
+    if (r >= kOpHostCommand) return 1;
+    if (r != kOpEnd) continue;
     if (!current_) return 0;
     current_->status = -1;
     if (saved_.empty()) return 0;

@@ -32,6 +32,48 @@ enum ScriptCellType : uint32_t {
   kCellGlobal = 14,  // reference to a global variable
 };
 
+// Opcodes (u16, each followed by a u32 operand). 1, 10 and 38..1023 are not
+// instructions: they take the host-command path with a negative command number.
+enum ScriptOpcode : int {
+  kOpNop = 0,
+  kOpEnd = 2,            // ends the script; also Step's result at the end of the code
+  kOpCall = 3,           // pops a label number, pushes the return offset on the call stack
+  kOpReturn = 4,
+  kOpJump = 5,           // operand: code offset
+  kOpJumpIfZero = 6,     // pops a; an invalid cell does not jump
+  kOpJumpIfNotZero = 7,  // pops a; an invalid cell jumps
+  kOpClearStack = 8,
+  kOpCallScript = 9,     // inline: u16 ignored, u32 length n, n bytes of script name
+  kOpPushString = 11,    // operand n, then n inline bytes
+  kOpPushInteger = 12,
+  kOpPushLocal = 13,     // reference to the local numbered by the operand
+  kOpGlobalRef = 14,     // pops the index, pushes a reference to that global
+  kOpAssign = 15,        // pops the value, then the target reference
+  kOpSubtract = 16,
+  kOpNot = 17,
+  kOpMultiply = 18,
+  kOpDivide = 19,
+  kOpRemainder = 20,
+  kOpAdd = 21,
+  kOpSubtractAlt = 22,   // same as kOpSubtract
+  kOpIncrement = 23,     // pops a reference
+  kOpDecrement = 24,
+  kOpShiftLeft = 25,     // by b & 31
+  kOpShiftRight = 26,    // arithmetic, by b & 31
+  kOpLess = 27,
+  kOpLessEqual = 28,
+  kOpGreater = 29,
+  kOpGreaterEqual = 30,
+  kOpEqual = 31,
+  kOpNotEqual = 32,
+  kOpAnd = 33,
+  kOpAndAlt = 34,
+  kOpXor = 35,
+  kOpOr = 36,
+  kOpOrAlt = 37,
+  kOpHostCommand = 1024,  // 1024 + command number; operand: argument count
+};
+
 constexpr size_t kScriptTextSize = 4096;
 constexpr size_t kScriptNameSize = 260;
 constexpr int kScriptArgCount = 64;
@@ -132,6 +174,19 @@ class ScriptVM {
   int32_t ValueOf(uint32_t type, int32_t value);
   int32_t* Variable(uint32_t type, int32_t index);
   bool JumpTarget(uint32_t target);
+  // One function per group of opcodes; each leaves pc after the instruction
+  // (and its inline bytes) or where it jumped.
+  void OpCall();
+  void OpReturn();
+  void OpJumpIf(bool whenZero, uint32_t target);
+  void OpClearStack();
+  void OpCallScript();
+  void OpPushString(uint32_t length);
+  void OpGlobalRef();
+  void OpAssign();
+  void OpIncrement(int32_t delta);  // increment (1) and decrement (-1)
+  void OpNot();
+  void OpBinary(int op);
   int HostCommand(int opcode, uint32_t argCount);
 
   std::vector<std::unique_ptr<ScriptFrame>> saved_;
