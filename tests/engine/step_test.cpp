@@ -3,11 +3,16 @@
 // millisecond-timed steps on the fake clock.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <vector>
 
+#include "engine/sound/sound.h"
 #include "engine/sound/sound_effect.h"
 #include "engine/tasks/step.h"
 #include "platform/clock.h"
+#include "platform/random.h"
+#include "platform/sound.h"
 #include "tests/engine/sprite_fixture.h"
 #include "tests/support/sound_files.h"
 
@@ -367,6 +372,101 @@ TEST_F(Steps, SettersRefuseBadSlotsAndSteps) {
   EXPECT_EQ(STEP_SetTimedWait(t, 8, 0, 10), 0);
   EXPECT_EQ(STEP_SetTimedScale(t, 0, -1, 0, 1, 10), 0);
   EXPECT_EQ(STEP_SetTimedWait(t, 0, 15, 10), 16);
+}
+
+// Frame-counted shake about (10, 20): the offset is the amplitude's whole part,
+// positive on odd remaining counts, then the amplitude changes (never below
+// 0); the frame the count reaches 0 puts the sprite back on its base.
+TEST_F(Steps, ShakeAlternatesAboutTheBaseAndEndsOnIt) {
+  struct Case {
+    const char* what;
+    int32_t mode, amplitude, change, frames;
+    std::vector<std::array<int32_t, 2>> positions;  // after each frame
+  };
+  const Case cases[] = {
+      {"across, decaying", 0, 4 << 8, -(1 << 8), 4, {{6, 20}, {13, 20}, {8, 20}, {10, 20}}},
+      {"down, clamped at 0", 1, 5 << 8, -(3 << 8), 4, {{10, 15}, {10, 22}, {10, 20}, {10, 20}}},
+      {"down, growing halves", 1, 0x280, 0x80, 3, {{10, 22}, {10, 17}, {10, 20}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TASK* t = SpriteTask(10, 20);
+    STEP_Clear(t, 0);
+    STEP_AddShake(t, 0, c.mode, c.amplitude, c.change, c.frames);
+    STEP_AddWait(t, 0, 100);
+    for (size_t frame = 0; frame < c.positions.size(); ++frame) {
+      TASK_RunAll();
+      EXPECT_EQ((std::array<int32_t, 2>{Sprite(t)->x, Sprite(t)->y}), c.positions[frame]) << "frame " << frame + 1;
+    }
+    EXPECT_EQ(t->exec[0]->current, 1);
+    TASK_Del(t);
+  }
+}
+
+// Mode 2 draws x then y from the game's generator on the odd counts only (a
+// negative offset keeps the base); seed 7 draws 61, 17422, 15215, 7040, 15521.
+TEST_F(Steps, RandomShakeDrawsTwiceOnOddCounts) {
+  TASK* t = SpriteTask(10, 20);
+  STEP_Clear(t, 0);
+  STEP_AddShake(t, 0, 2, 8 << 8, -(1 << 8), 4);
+  STEP_AddWait(t, 0, 100);
+  plat::Srand(7);
+  const std::array<int32_t, 2> expected[] = {{10, 20}, {15, 26}, {10, 20}, {10, 20}};  // 61 % 7, 17422 % 7
+  for (const auto& e : expected) {
+    TASK_RunAll();
+    EXPECT_EQ((std::array<int32_t, 2>{Sprite(t)->x, Sprite(t)->y}), e);
+  }
+  EXPECT_EQ(plat::Rand(), 15521);  // four draws in all
+}
+
+// The scale step moves both scales by (target - current) / remaining in 8.8.
+TEST_F(Steps, ScaleStepsBothScalesToTheTarget) {
+  TASK* t = SpriteTask();
+  STEP_Clear(t, 0);
+  STEP_AddScale(t, 0, 256, 512, 3);
+  const uint16_t grow[] = {341, 426, 512};
+  for (uint16_t v : grow) {
+    TASK_RunAll();
+    EXPECT_EQ(Sprite(t)->scaleX, v);
+    EXPECT_EQ(Sprite(t)->scaleY, v);
+  }
+  // From the current scales (x and y apart) when the step starts.
+  TASK* u = SpriteTask();
+  Sprite(u)->scaleX = 300;
+  Sprite(u)->scaleY = 200;
+  STEP_Clear(u, 0);
+  STEP_AddWait(u, 0, 1);
+  STEP_AddScale(u, 0, STEP_CURRENT, 100, 2);
+  STEP_AddWait(u, 0, 100);
+  TASK_RunAll();  // the wait ends, the scale starts
+  const std::array<uint16_t, 2> shrink[] = {{200, 150}, {100, 100}};
+  for (const auto& v : shrink) {
+    TASK_RunAll();
+    EXPECT_EQ((std::array<uint16_t, 2>{Sprite(u)->scaleX, Sprite(u)->scaleY}), v);
+  }
+  EXPECT_EQ(u->exec[0]->current, 2);
+}
+
+// Sound mode 1 plays looping (still playing past the sound's end), mode 2
+// ends that looping play.
+TEST_F(Steps, SoundStepsLoopAndStop) {
+  TASK* t = SpriteTask();
+  STEP_Clear(t, 0);
+  STEP_AddWait(t, 0, 1);
+  STEP_AddSound(t, 0, kSound, 1);
+  STEP_AddWait(t, 0, 2);
+  STEP_AddSound(t, 0, kSound, 2);
+  STEP_AddWait(t, 0, 100);
+  TASK_RunAll();
+  EXPECT_EQ(SE_GetRow(kSound)->loops, 1);
+  EXPECT_TRUE(SND_GetStatus(SE_GetBuffer(kSound)) & plat::snd::kStatusLooping);
+  plat::fakeclock::Advance(3000);  // three times the sound's length
+  TASK_RunAll();
+  EXPECT_TRUE(SE_IsPlaying(kSound));
+  TASK_RunAll();
+  EXPECT_EQ(t->exec[0]->current, 4);
+  EXPECT_EQ(SE_GetRow(kSound)->loops, 0);
+  EXPECT_FALSE(SE_IsPlaying(kSound));
 }
 
 }  // namespace

@@ -53,9 +53,11 @@ TEST_F(ClockTest, FpsOverWindowsOfMoreThanASecond) {
     SYS_GetFps();
   }
   plat::fakeclock::Advance(15);  // 1001 ms after the window start, 31st call
-  EXPECT_EQ(SYS_GetFps(), 31u * 1000u / 1001u);
-  plat::fakeclock::Advance(10);
+  EXPECT_EQ(SYS_GetFps(), 30u);  // 31 x 1000 / 1001, truncated
+  plat::fakeclock::Advance(1000);
   EXPECT_EQ(SYS_GetFps(), 30u);  // between windows the last result stays
+  plat::fakeclock::Advance(1);
+  EXPECT_EQ(SYS_GetFps(), 1u);  // 2 calls in 1001 ms, truncated
 }
 
 TEST(Trigonometry, SineAndCosine) {
@@ -68,7 +70,8 @@ TEST(Trigonometry, SineAndCosine) {
       {300, -56755, 32768}, {360, 0, 65535},      {450, 65535, 0},
       // Negative angles are taken a whole turn on.
       {-30, -32768, 56755}, {-90, -65535, 0},     {-360, 0, 65535},    {-721, -1143, 65526},
-      {INT32_MIN, MTH_Sin(INT32_MIN % 360 + 360), MTH_Cos(INT32_MIN % 360 + 360)},
+      // INT32_MIN is 232 degrees on: -T[52] and -T[38].
+      {INT32_MIN, -51643, -40347},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MTH_Sin(c.deg), c.sin) << c.deg;
