@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,8 @@ std::mutex g_cacheMutex;
 std::unordered_map<std::string, Listing> g_cache;
 std::atomic<int64_t> g_injectFailAfter{-1};
 std::atomic<uint32_t> g_tempCounter{0};
+std::mutex g_injectMutex;
+std::string g_injectUnreadable;  // host path that tests make unreadable
 
 std::string Lower(std::string_view s) {
   std::string r(s);
@@ -248,11 +251,39 @@ struct Resolved {
   std::vector<std::string> staleDirs;  // folders whose cached listing was trusted
 };
 
+// True when the '/'-separated parts of the name are all UTF-8 without '\':
+// splitting such a name gives back its own parts.
+bool PlainHostName(std::string_view s) { return s.find('\\') == std::string_view::npos && ValidUtf8(s); }
+
+bool HostIsDir(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// How much of an absolute name is the host's own: the whole name when it
+// exists as spelled, else its longest run of leading folders that exist as
+// spelled. Those bytes are taken as they are, never converted from CP932 nor
+// split at '\' (a host folder may be any bytes). 0 when the name is plain.
+size_t HostPrefixEnd(std::string_view name) {
+  if (name.empty() || name[0] != '/' || PlainHostName(name)) return 0;
+  struct stat st{};
+  if (::stat(std::string(name).c_str(), &st) == 0) return name.size();
+  size_t end = name.rfind('/');
+  while (end != std::string_view::npos && end > 0) {
+    if (HostIsDir(std::string(name.substr(0, end)))) return end;
+    end = name.rfind('/', end - 1);
+  }
+  return 0;
+}
+
 std::optional<Resolved> ResolveImpl(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return std::nullopt;
   std::string base;
   std::string_view rest = name;
-  if (name[0] == '/' || name[0] == '\\') {
+  if (const size_t host = HostPrefixEnd(name); host != 0) {
+    base = std::string(name.substr(0, host));
+    rest.remove_prefix(host);
+  } else if (name[0] == '/' || name[0] == '\\') {
     base = "/";
     rest.remove_prefix(1);
   } else if (name.size() >= 2 && name[1] == ':' &&
@@ -451,6 +482,48 @@ bool ReadAll(std::string_view winName, std::vector<uint8_t>& out, size_t maxSize
   return true;
 }
 
+namespace {
+
+// The pid of a temporary file the atomic replace names ".NAME.tmpPID_N", or 0.
+long TempFileOwner(std::string_view n) {
+  if (n.size() < 2 || n[0] != '.') return 0;
+  const size_t tmp = n.rfind(".tmp");
+  if (tmp == std::string_view::npos || tmp < 2) return 0;
+  std::string_view tail = n.substr(tmp + 4);
+  const size_t under = tail.find('_');
+  if (under == 0 || under == std::string_view::npos || under + 1 == tail.size() || under > 9) return 0;
+  long pid = 0;
+  for (size_t i = 0; i < tail.size(); ++i) {
+    if (i == under) continue;
+    if (tail[i] < '0' || tail[i] > '9') return 0;
+    if (i < under) pid = pid * 10 + (tail[i] - '0');
+  }
+  return pid;
+}
+
+// Removes the temporary files that an interrupted replace left in the folder:
+// those of processes that no longer run. A live process's file (this one's
+// included) is never touched.
+void RemoveStaleTemps(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(d)) {
+    const long pid = TempFileOwner(e->d_name);
+    if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    stale.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  for (const std::string& n : stale) {
+    const std::string path = Join(dir, n);
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0) NoteRemoved(path);
+  }
+}
+
+}  // namespace
+
 bool AtomicReplace(std::string_view winName, const void* data, size_t size) {
   const int64_t failAfter = g_injectFailAfter.exchange(-1);
   auto target = Resolve(winName);
@@ -461,6 +534,7 @@ bool AtomicReplace(std::string_view winName, const void* data, size_t size) {
 
   const std::string dir = Parent(*target);
   const std::string base = BaseName(*target);
+  RemoveStaleTemps(dir);
   std::string tmp;
   int fd = -1;
   for (int tries = 0; tries < 16 && fd < 0; ++tries) {
@@ -501,6 +575,13 @@ bool AtomicReplace(std::string_view winName, const void* data, size_t size) {
 }
 
 void InjectWriteFailureAfter(int64_t bytes) { g_injectFailAfter.store(bytes < 0 ? -1 : bytes); }
+
+void InjectUnreadable(std::string_view winName) {
+  std::optional<std::string> p;
+  if (!winName.empty()) p = Resolve(winName);
+  std::lock_guard<std::mutex> lock(g_injectMutex);
+  g_injectUnreadable = p ? *p : std::string();
+}
 
 bool Remove(std::string_view winName) {
   auto p = ResolveExisting(winName);
@@ -557,6 +638,10 @@ bool File::Open(std::string_view winName, Mode mode) {
     case ForRead: flags |= O_RDONLY; break;
     case ForWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
     case ForReadWrite: flags |= O_RDWR; break;
+  }
+  if (mode != ForWrite) {
+    std::lock_guard<std::mutex> lock(g_injectMutex);
+    if (!g_injectUnreadable.empty() && *p == g_injectUnreadable) return SetError(Error::Unreadable);
   }
   int fd = ::open(p->c_str(), flags, 0666);
   if (fd < 0) return SetError(errno == ENOENT ? Error::Missing : errno == ENXIO ? Error::NotRegular : Error::Unreadable);

@@ -59,14 +59,19 @@ Error LastErrorCode();
 // The same as a short text ("missing", "not a regular file", ...).
 const char* LastError();
 
-// Writes through a temporary file in the same folder, flushed and renamed over
-// the target: on any failure the previous file is left whole and false is
-// returned.
+// Writes through a temporary file in the same folder (".NAME.tmpPID_N"),
+// flushed and renamed over the target: on any failure the previous file is
+// left whole and false is returned. Temporary files that processes no longer
+// running left in the folder are removed first.
 bool AtomicReplace(std::string_view winName, const void* data, size_t size);
 
 // Tests can make the next AtomicReplace fail after writing `bytes` bytes of the
 // temporary file (-1 turns the injection off).
 void InjectWriteFailureAfter(int64_t bytes);
+
+// Tests can make one existing file fail to open for reading, as a file of mode
+// 000 does for anyone but root (an empty name turns the injection off).
+void InjectUnreadable(std::string_view winName);
 
 bool Remove(std::string_view winName);
 

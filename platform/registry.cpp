@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/debug.h"
 #include "platform/files.h"
 #include "platform/registry_store.h"
 #include "platform/bytes.h"
@@ -16,8 +17,6 @@ namespace plat::reg {
 namespace store {
 
 namespace {
-
-using plat::le::Get32;
 
 // Writes into a buffer sized beforehand: growing a vector by inserts makes
 // gcc 12 at -O3 see a copy past a 4-byte allocation (a false stringop-overflow).
@@ -56,46 +55,42 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
 
 bool Parse(const uint8_t* data, size_t size, std::vector<Value>& out) {
   out.clear();
-  if (data == nullptr || size < kHeaderSize) return false;
-  if (std::memcmp(data, "VREG", 4) != 0 || Get32(data + 4) != 1) return false;
-  const uint32_t count = Get32(data + 8);
-  const uint32_t bodySize = Get32(data + 12);
-  if (bodySize != size - kHeaderSize) return false;
-  const uint8_t* body = data + kHeaderSize;
-  if (Crc32(body, bodySize) != Get32(data + 16)) return false;
+  ByteReader r(data, size);
+  uint8_t magic[4];
+  r.Bytes(magic, 4);
+  const uint32_t version = r.U32();
+  const uint32_t count = r.U32();
+  const uint32_t bodySize = r.U32();
+  const uint32_t crc = r.U32();
+  if (!r.Ok() || std::memcmp(magic, "VREG", 4) != 0 || version != 1) return false;
+  if (bodySize != r.Remaining()) return false;
+  ByteReader body = r.Sub(bodySize);
+  if (Crc32(body.Here(), bodySize) != crc) return false;
   // Each value takes at least 16 bytes, so count is bounded by the body.
   if (count > bodySize / 16) return false;
 
-  size_t pos = 0;
-  auto take = [&](size_t n, const uint8_t** p) {
-    if (n > bodySize - pos) return false;
-    *p = body + pos;
-    pos += n;
-    return true;
-  };
   std::vector<Value> values;
   values.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* p;
     Value v;
-    if (!take(4, &p)) return false;
-    uint32_t keyLen = Get32(p);
-    if (keyLen > kMaxKeyLen || !take(keyLen, &p)) return false;
-    v.key.assign(reinterpret_cast<const char*>(p), keyLen);
-    if (!take(4, &p)) return false;
-    uint32_t nameLen = Get32(p);
-    if (nameLen > kMaxNameLen || !take(nameLen, &p)) return false;
-    v.name.assign(reinterpret_cast<const char*>(p), nameLen);
-    if (!take(8, &p)) return false;
-    uint32_t type = Get32(p);
-    uint32_t dataLen = Get32(p + 4);
-    if (!KnownType(type)) return false;
+    const uint32_t keyLen = body.U32();
+    if (keyLen > kMaxKeyLen) return false;
+    const std::span<const uint8_t> key = body.Span(keyLen);
+    const uint32_t nameLen = body.U32();
+    if (nameLen > kMaxNameLen) return false;
+    const std::span<const uint8_t> name = body.Span(nameLen);
+    const uint32_t type = body.U32();
+    const uint32_t dataLen = body.U32();
+    if (!body.Ok() || !KnownType(type) || dataLen > kMaxDataLen) return false;
+    const std::span<const uint8_t> bytes = body.Span(dataLen);
+    if (!body.Ok()) return false;
+    v.key.assign(key.begin(), key.end());
+    v.name.assign(name.begin(), name.end());
     v.type = static_cast<Type>(type);
-    if (dataLen > kMaxDataLen || !take(dataLen, &p)) return false;
-    v.data.assign(p, p + dataLen);
+    v.data.assign(bytes.begin(), bytes.end());
     values.push_back(std::move(v));
   }
-  if (pos != bodySize) return false;
+  if (!body.AtEnd()) return false;
   out = std::move(values);
   return true;
 }
@@ -169,19 +164,38 @@ std::string NormalKey(std::string_view key) {
 
 bool SameKey(const std::string& a, const std::string& b) { return Lower(NormalKey(a)) == Lower(NormalKey(b)); }
 
-// The settings file holds a handful of small values.
-constexpr size_t kMaxStoreSize = size_t{1} << 20;
+// The most the store file may hold: two of the largest values and room for
+// many small ones. A write that would make it larger is refused, so the file
+// the store writes can always be read back.
+constexpr size_t kMaxStoreSize = size_t{2} * store::kMaxDataLen + (size_t{1} << 20);
 
-std::vector<store::Value> Load() {
+// Set when the store file exists but cannot be read (not a regular file, no
+// permission, too large): it is left as it is for the rest of the run, since
+// writing would replace every value it holds. SetStoreFolder clears it.
+bool g_storeKept = false;
+
+// The stored values; false when the file exists but cannot be read (a missing
+// or damaged file reads as empty).
+bool Load(std::vector<store::Value>& values) {
+  values.clear();
+  if (g_storeKept) return false;
   std::vector<uint8_t> bytes;
-  std::vector<store::Value> values;
-  if (fs::ReadAll(StorePath(), bytes, kMaxStoreSize)) store::Parse(bytes.data(), bytes.size(), values);
-  return values;  // missing or damaged: empty
+  if (fs::ReadAll(StorePath(), bytes, kMaxStoreSize)) {
+    store::Parse(bytes.data(), bytes.size(), values);
+    return true;
+  }
+  if (fs::LastErrorCode() == fs::Error::Missing) return true;
+  g_storeKept = true;
+  DebugOutput("settings store " + StorePath() + " cannot be read (" + fs::LastError() +
+              "); it is not written in this run\n");
+  return false;
 }
 
 bool Save(const std::vector<store::Value>& values) {
-  if (!fs::MakeDirs(StoreFolder())) return false;
+  if (g_storeKept) return false;
   std::vector<uint8_t> bytes = store::Serialize(values);
+  if (bytes.size() > kMaxStoreSize) return false;
+  if (!fs::MakeDirs(StoreFolder())) return false;
   return fs::AtomicReplace(StorePath(), bytes.data(), bytes.size());
 }
 
@@ -189,7 +203,9 @@ bool Save(const std::vector<store::Value>& values) {
 
 bool Read(const std::string& key, const std::string& name, void* buf, size_t cap, size_t* size, Type* type) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  for (const store::Value& v : Load()) {
+  std::vector<store::Value> values;
+  Load(values);
+  for (const store::Value& v : values) {
     if (!SameKey(v.key, key) || Lower(v.name) != Lower(name)) continue;
     if (buf != nullptr && cap > 0) std::memcpy(buf, v.data.data(), std::min(cap, v.data.size()));
     if (size != nullptr) *size = v.data.size();
@@ -205,7 +221,8 @@ bool Write(const std::string& key, const std::string& name, Type type, const voi
       (size > 0 && data == nullptr))
     return false;
   std::lock_guard<std::mutex> lock(g_mutex);
-  std::vector<store::Value> values = Load();
+  std::vector<store::Value> values;
+  if (!Load(values)) return false;
   const auto* p = static_cast<const uint8_t*>(data);
   bool found = false;
   for (store::Value& v : values) {
@@ -231,7 +248,8 @@ bool Delete(const std::string& key, const std::string& name) {
   const std::string k = Lower(NormalKey(key));
   if (k.empty()) return false;
   std::lock_guard<std::mutex> lock(g_mutex);
-  std::vector<store::Value> values = Load();
+  std::vector<store::Value> values;
+  if (!Load(values)) return false;
   size_t before = values.size();
   std::erase_if(values, [&](const store::Value& v) {
     std::string vk = Lower(NormalKey(v.key));
@@ -247,6 +265,7 @@ std::string StorePath() { return StoreFolder() + "/registry"; }
 void SetStoreFolder(const std::string& hostFolder) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_folderOverride = hostFolder;
+  g_storeKept = false;
 }
 
 }  // namespace plat::reg

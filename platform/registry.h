@@ -1,6 +1,8 @@
 // The settings store in place of the registry: named values under key paths,
 // kept in one file under $XDG_CONFIG_HOME/veltrane (or ~/.config/veltrane),
 // written atomically after every change. Failures are reported by the result.
+// A store file that exists but cannot be read is never written over in that
+// run (writes fail): replacing it would lose every value it holds.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/debug.h"
@@ -121,6 +122,21 @@ bool Create(const std::string& titleUtf8) {
       return false;
     }
     g_ownVideo = true;
+  }
+  // Without a display SDL may fall back to a driver that shows nothing; the
+  // program would run unseen for ever. Only a driver asked for by name (an
+  // SDL_VIDEODRIVER setting) may be one of those.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked == nullptr || std::strstr(asked, driver) == nullptr) {
+      std::fprintf(stderr,
+                   "no display: SDL found only its \"%s\" video driver, which shows nothing. Run with "
+                   "VELTRANE_HEADLESS=1 to play without a window, or set SDL_VIDEODRIVER=%s to use it anyway.\n",
+                   driver, driver);
+      Destroy();
+      return false;
+    }
   }
   WakeEventType();
   g_window = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,

@@ -166,25 +166,20 @@ struct DecodeTree {
 class TreeReader {
  public:
   TreeReader(const uint8_t* in, size_t size) : in_(in), bits_(uint64_t{size} * 8) {}
-  bool Bit(int& b) {
-    if (pos_ >= bits_) return false;
-    b = (in_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1;
+  // Past the end of the input every bit reads as 1.
+  int Bit() {
+    const int b = pos_ < bits_ ? (in_[pos_ >> 3] >> (7 - (pos_ & 7))) & 1 : 1;
     ++pos_;
-    return true;
+    return b;
   }
   uint64_t Pos() const { return pos_; }
 
-  // Reads a subtree; false when it runs past the input or asks for a 256th
-  // internal node.
+  // Reads a subtree; false when it asks for a 256th internal node (as a tree
+  // cut off by the end of the input always does: its missing bits are ones).
   bool Read(DecodeTree& t, int& node, int depth) {
-    int b;
-    if (!Bit(b)) return false;
-    if (b == 0) {
+    if (Bit() == 0) {
       int v = 0;
-      for (int k = 0; k < 8; ++k) {
-        if (!Bit(b)) return false;
-        v = (v << 1) | b;
-      }
+      for (int k = 0; k < 8; ++k) v = (v << 1) | Bit();
       node = v;
       return true;
     }
@@ -240,8 +235,7 @@ void BuildTables(DecodeTree& t, int root) {
 }
 
 // Bits most significant first from a 64-bit buffer; past the end of the input
-// the buffer fills with ones, and the caller compares the bits used against
-// the bits held.
+// the buffer fills with ones.
 class BitReader {
  public:
   BitReader(const uint8_t* in, size_t size, uint64_t startBit) : in_(in), size_(size) {
@@ -288,18 +282,17 @@ class BitReader {
   uint64_t used_ = 0;
 };
 
+// Writes all outSize bytes; returns the bits the codes ended at.
 template <int TB>
-size_t DecodeCodes(DecodeTree& t, int root, uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize,
-                   uint64_t startBit) {
+uint64_t DecodeCodes(DecodeTree& t, int root, uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize,
+                     uint64_t startBit) {
   // Look-ups that a refilled buffer (at least 56 bits) always covers.
   constexpr int kLookupsPerRefill = 56 / TB;
   BuildTables<TB>(t, root);
 
-  const uint64_t totalBits = uint64_t{inSize} * 8;
   BitReader br(in, inSize, startBit);
   size_t o = 0;
-  // A code longer than the table, from the node the table gave; false when it
-  // runs past the input.
+  // A code longer than the table, from the node the table gave.
   auto longCode = [&](uint32_t e) {
     br.Skip(TB);
     int node = static_cast<int>(e & 0xFFFF);
@@ -308,9 +301,7 @@ size_t DecodeCodes(DecodeTree& t, int root, uint8_t* out, size_t outSize, const 
       node = br.Peek(1) ? t.right[node] : t.left[node];
       br.Skip(1);
     }
-    if (br.Used() > totalBits) return false;
     out[o++] = static_cast<uint8_t>(node);
-    return true;
   };
   // While at least 8 input bytes are ahead, every buffered bit is real input:
   // a few look-ups per refill, no end checks.
@@ -320,7 +311,7 @@ size_t DecodeCodes(DecodeTree& t, int root, uint8_t* out, size_t outSize, const 
       uint32_t e = t.table[br.Peek(TB)];
       uint32_t count = Symbols(e);
       if (count == kLongCode) {
-        if (!longCode(e)) return o;
+        longCode(e);
         break;
       }
       out[o] = static_cast<uint8_t>(e);
@@ -333,14 +324,13 @@ size_t DecodeCodes(DecodeTree& t, int root, uint8_t* out, size_t outSize, const 
     if (br.Count() < TB) br.Refill();
     uint32_t e = t.single[br.Peek(TB)];
     if (Symbols(e) == kLongCode) {
-      if (!longCode(e)) return o;
+      longCode(e);
       continue;
     }
     br.Skip(Length(e));
-    if (br.Used() > totalBits) return o;
     out[o++] = static_cast<uint8_t>(e);
   }
-  return o;
+  return br.Used();
 }
 
 }  // namespace
@@ -351,16 +341,21 @@ size_t HuffmanCodec::Encode(uint8_t* out, size_t outCapacity, const uint8_t* in,
 
 size_t HuffmanCodec::EncodedSize(const uint8_t* in, size_t inSize) { return Pack(nullptr, 0, in, inSize, true); }
 
-size_t HuffmanCodec::Decode(uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize) {
+size_t HuffmanCodec::Decode(uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize, uint64_t* bitsUsed) {
   DecodeTree t;
-  TreeReader tr(in, inSize);
+  TreeReader tr(in, in ? inSize : 0);
   int root = 0;
-  if (!tr.Read(t, root, 0)) return 0;
+  const bool treeOk = tr.Read(t, root, 0);
+  if (bitsUsed) *bitsUsed = tr.Pos();
+  if (!treeOk) return 0;
   if (root < kLeafCount) {
     if (outSize != 0) std::memset(out, root, outSize);
     return outSize;
   }
   const uint64_t start = tr.Pos();
-  if (outSize >= kLargeTableFrom) return DecodeCodes<kLargeTableBits>(t, root, out, outSize, in, inSize, start);
-  return DecodeCodes<kSmallTableBits>(t, root, out, outSize, in, inSize, start);
+  const uint64_t end = outSize >= kLargeTableFrom
+                           ? DecodeCodes<kLargeTableBits>(t, root, out, outSize, in, in ? inSize : 0, start)
+                           : DecodeCodes<kSmallTableBits>(t, root, out, outSize, in, in ? inSize : 0, start);
+  if (bitsUsed) *bitsUsed = end;
+  return outSize;
 }

@@ -20,10 +20,13 @@ class HuffmanCodec {
   // Packs the input; bytes beyond the capacity are dropped. Returns the number
   // of bytes stored.
   size_t Encode(uint8_t* out, size_t outCapacity, const uint8_t* in, size_t inSize);
-  // Unpacks outSize bytes. Returns the number of bytes written: 0 when the tree
-  // is damaged (too many nodes, or cut off), and fewer than outSize when the
-  // codes run past the end of the input.
-  size_t Decode(uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize);
+  // Unpacks outSize bytes. Once the input is used up every further bit reads
+  // as 1, so a block cut short still expands to outSize bytes (whatever those
+  // bits give). Returns outSize, or 0 when the tree is damaged (a 256th
+  // internal node; a tree cut off always is). *bitsUsed, when given, receives
+  // the bits the tree and the codes took: more than inSize * 8 when the input
+  // ran out, which is how a caller that keeps sizes tells a block cut short.
+  size_t Decode(uint8_t* out, size_t outSize, const uint8_t* in, size_t inSize, uint64_t* bitsUsed = nullptr);
   // The packed size of the input (its bytes, not counting any capacity).
   static size_t EncodedSize(const uint8_t* in, size_t inSize);
 };

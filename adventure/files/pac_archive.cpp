@@ -203,7 +203,11 @@ bool PacArchive::ReadMember(std::string_view name, uint8_t* out, size_t outSize)
   if (m->method == kPacLzss) {
     got = lzss_->Decode(out, m->expandedSize, packed.data(), packed.size());
   } else if (m->method == kPacHuffman) {
-    got = huffman_->Decode(out, m->expandedSize, packed.data(), packed.size());
+    // The codec reads ones past the end of its input; codes that need more
+    // bytes than the member stores mean the member was cut short.
+    uint64_t bits = 0;
+    got = huffman_->Decode(out, m->expandedSize, packed.data(), packed.size(), &bits);
+    if ((bits + 7) / 8 > packed.size()) got = 0;
   } else {
     return false;
   }

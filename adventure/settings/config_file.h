@@ -6,8 +6,11 @@
 //
 // A missing file, a foreign header, a file cut short or a packed block that
 // does not unpack to the whole block leaves the defaults in place (the file is
-// not touched until the next save). The file is written through the atomic
-// replace, so a failed save keeps the previous file.
+// not touched until the next save). A file that exists but cannot be read (not
+// a regular file, no permission, larger than the format can hold) is reported
+// and not written in that run, so the player's settings are never replaced by
+// defaults. The file is written through the atomic replace, so a failed save
+// keeps the previous file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,5 +33,6 @@ std::vector<uint8_t> BuildConfigFile(const SystemBlock& block);
 // hands its key and joystick tables to the virtual pad. 1 loaded, 0 defaults.
 int AdvLoadConfig();
 // Writes g_SystemBlock to "Save\Config.dat" (creating "Save" when missing).
-// 1 written; 0 after a report when the write failed (the old file stays).
+// 1 written; 0 after a report when the write failed (the old file stays), and
+// 0 when the last load found a file it could not read.
 int AdvSaveConfig();

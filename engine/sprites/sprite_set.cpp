@@ -6,6 +6,7 @@
 #include "engine/display/pack.h"
 #include "engine/sprites/sprite_draw.h"
 #include "engine/shell/utility.h"
+#include "platform/bytes.h"
 #include "platform/files.h"
 
 SpriteSet SPR_Sets[kSpriteSetCount];
@@ -19,44 +20,14 @@ constexpr size_t kStepSize = 8;
 // A token of the packed stream yields at most this many bytes.
 constexpr uint64_t kMaxMatch = 32;
 
-// A cursor over the unpacked body; every read is checked against what is left.
-struct Reader {
-  const uint8_t* p;
-  size_t left;
-  bool ok = true;
-  bool Need(size_t n) {
-    if (!ok || left < n) ok = false;
-    return ok;
-  }
-  uint16_t U16() {
-    if (!Need(2)) return 0;
-    const uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    p += 2;
-    left -= 2;
-    return v;
-  }
-  int32_t I32() {
-    if (!Need(4)) return 0;
-    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    p += 4;
-    left -= 4;
-    return static_cast<int32_t>(v);
-  }
-  RECT Rect() {
-    RECT r;
-    r.left = I32();
-    r.top = I32();
-    r.right = I32();
-    r.bottom = I32();
-    return r;
-  }
-  void Skip(size_t n) {
-    if (!Need(n)) return;
-    p += n;
-    left -= n;
-  }
-};
+RECT ReadRect(plat::ByteReader& r) {
+  RECT rc;
+  rc.left = r.I32();
+  rc.top = r.I32();
+  rc.right = r.I32();
+  rc.bottom = r.I32();
+  return rc;
+}
 
 // A part's rects lie within this many pixels of the object and of the sheet's
 // corner; anything further is damage. The bound keeps every sum and difference
@@ -88,11 +59,24 @@ constexpr size_t kMaxSetFileSize = size_t{64} << 20;
 int Load(int slot, std::string_view path, bool withBitmaps, int inVideoMemory) {
   if (!ValidSlot(slot)) return 0;
   std::vector<uint8_t> file;
-  if (!plat::fs::ReadAll(path, file, kMaxSetFileSize)) return 0;
+  if (!plat::fs::ReadAll(path, file, kMaxSetFileSize)) {
+    if (plat::fs::LastErrorCode() != plat::fs::Error::Missing)
+      SYS_DebugPrint("SPR: %.*s %s", static_cast<int>(path.size()), path.data(), plat::fs::LastError());
+    return 0;
+  }
   SpriteSetData data;
   if (!SPR_ParseSet(file.data(), file.size(), data)) {
-    SYS_DebugPrint("SPR: %.*s is damaged and was not loaded\n", static_cast<int>(path.size()), path.data());
+    SYS_DebugPrint("SPR: %.*s is damaged and was not loaded", static_cast<int>(path.size()), path.data());
     return 0;
+  }
+  // Sheet names are bare names, joined to the set's folder: one that could
+  // name something outside it is damage.
+  for (const std::string& name : data.names) {
+    if (!name.empty() && !plat::fs::IsSafeDataName(name)) {
+      SYS_DebugPrint("SPR: %.*s names the sheet \"%s\", which leaves its folder; the set was not loaded",
+                     static_cast<int>(path.size()), path.data(), name.c_str());
+      return 0;
+    }
   }
   // A slot that still holds a set gives it up first, so its sheets are not
   // held forever.
@@ -114,21 +98,22 @@ int Load(int slot, std::string_view path, bool withBitmaps, int inVideoMemory) {
 
 int SPR_ParseSetBody(const uint8_t* data, size_t size, SpriteSetData& out) {
   out = SpriteSetData{};
-  Reader r{data, data ? size : 0};
+  plat::ByteReader r(data, size);
   const uint16_t b = r.U16();
-  if (!r.ok || b > kSetBitmapMax) return 0;
+  if (!r.Ok() || b > kSetBitmapMax) return 0;
   for (uint16_t i = 0; i < b; ++i) {
-    const void* nul = r.left ? std::memchr(r.p, 0, r.left) : nullptr;
+    const void* nul = r.Remaining() ? std::memchr(r.Here(), 0, r.Remaining()) : nullptr;
     if (!nul) return 0;
-    const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nul) - r.p);
-    out.names.emplace_back(reinterpret_cast<const char*>(r.p), len);
-    r.Skip(len + 1);
+    const size_t len = static_cast<size_t>(static_cast<const uint8_t*>(nul) - r.Here());
+    const std::span<const uint8_t> name = r.Span(len);
+    r.Skip(1);
+    out.names.emplace_back(name.begin(), name.end());
   }
   const uint16_t p = r.U16();
-  if (!r.ok) return 0;
+  if (!r.Ok()) return 0;
   // Each pattern takes at least its head and its boxes: a count the body cannot
   // hold is refused before anything is allocated for it.
-  if (static_cast<uint64_t>(p) * (kPatternHead + kBoxBytes) > r.left) return 0;
+  if (static_cast<uint64_t>(p) * (kPatternHead + kBoxBytes) > r.Remaining()) return 0;
   out.patterns.resize(p);
   for (SpritePattern& pat : out.patterns) {
     pat.partCount = r.U16();
@@ -136,47 +121,51 @@ int SPR_ParseSetBody(const uint8_t* data, size_t size, SpriteSetData& out) {
     pat.unused[0] = r.U16();
     pat.unused[1] = r.U16();
     pat.mirror = r.U16();
-    if (!r.Need(static_cast<size_t>(pat.partCount) * kPartSize + kBoxBytes)) return 0;
+    if (!r.Ok() || !r.Has(static_cast<size_t>(pat.partCount) * kPartSize + kBoxBytes)) return 0;
     pat.parts.resize(pat.partCount);
     for (SpritePart& part : pat.parts) {
       part.bitmap = r.U16();
       part.unused0 = r.U16();
-      part.dst = r.Rect();
-      part.src = r.Rect();
+      part.dst = ReadRect(r);
+      part.src = ReadRect(r);
       part.mode = r.U16();
       part.unused1 = r.U16();
       if (part.bitmap >= b || !SourceRectOk(part.src) || !InRange(part.dst)) return 0;
     }
-    for (RECT& box : pat.boxes) box = r.Rect();
-    if (!r.ok) return 0;
+    for (RECT& box : pat.boxes) box = ReadRect(r);
+    if (!r.Ok()) return 0;
   }
   out.anims.resize(kAnimSequenceCount);
   for (AnimSequence& seq : out.anims) {
     const uint16_t n = r.U16();
-    if (!r.Need(static_cast<size_t>(n) * kStepSize)) return 0;
+    if (!r.Ok() || !r.Has(static_cast<size_t>(n) * kStepSize)) return 0;
     seq.steps.resize(n);
     for (AnimStep& st : seq.steps) {
       st.pattern = r.U16();
       st.duration = r.U16();
-      std::memcpy(st.unused, r.p, 4);
-      r.Skip(4);
+      r.Bytes(st.unused, sizeof st.unused);
       if (st.pattern >= p) return 0;
     }
   }
-  return r.ok ? 1 : 0;
+  return r.Ok() ? 1 : 0;
 }
 
 int SPR_ParseSet(const uint8_t* data, size_t size, SpriteSetData& out) {
   out = SpriteSetData{};
-  if (!data || size < 3 + 8 || std::memcmp(data, "SPR", 3) != 0) return 0;
-  const uint8_t* s = data + 3;
-  const uint32_t raw = static_cast<uint32_t>(s[0] | (s[1] << 8) | (s[2] << 16)) | (static_cast<uint32_t>(s[3]) << 24);
+  plat::ByteReader r(data, size);
+  char magic[3];
+  r.Bytes(magic, 3);
+  const std::span<const uint8_t> stream = r.Span(r.Remaining());
+  plat::ByteReader head(stream);
+  const uint32_t raw = head.U32();
+  (void)head.U32();  // token count, checked by the unpacker
+  if (!r.Ok() || !head.Ok() || std::memcmp(magic, "SPR", 3) != 0) return 0;
   // A raw size the stream cannot produce is damage, refused before allocation:
   // every token takes at least one byte (a literal) and at most 32 bytes come
   // from two (a match).
-  if (raw > static_cast<uint64_t>(size - 3) * (kMaxMatch / 2)) return 0;
+  if (raw > static_cast<uint64_t>(stream.size()) * (kMaxMatch / 2)) return 0;
   std::vector<uint8_t> body(raw);
-  if (!PACK_Unpack(s, size - 3, body.data(), body.size(), nullptr, nullptr)) return 0;
+  if (!PACK_Unpack(stream.data(), stream.size(), body.data(), body.size(), nullptr, nullptr)) return 0;
   return SPR_ParseSetBody(body.data(), body.size(), out);
 }
 

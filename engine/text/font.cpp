@@ -16,9 +16,6 @@ FontState FNT_State;
 
 namespace {
 
-using plat::le::Get16;
-using plat::le::Get32;
-
 constexpr size_t kHeaderSize = 7;   // "FNT", u16 W, u16 H
 constexpr size_t kMaxText = 1024;   // characters of one formatted text
 // A token of the packed stream yields at most 32 bytes and a flag byte
@@ -194,28 +191,49 @@ int FNT_LoadMemory(int32_t slot, const uint8_t* data, size_t size) {
   if (!ValidSlot(slot)) return 0;
   FontSlot& f = FNT_State.slots[slot];
   f = FontSlot{};
-  if (!data || size < kHeaderSize || std::memcmp(data, "FNT", 3) != 0) return 0;
-  f.width = Get16(data + 3);
-  f.height = Get16(data + 5);
+  plat::ByteReader r(data, size);
+  char magic[3];
+  r.Bytes(magic, 3);
+  f.width = r.U16();
+  f.height = r.U16();
+  if (!r.Ok() || std::memcmp(magic, "FNT", 3) != 0) {
+    SYS_DebugPrint("FNT: %zu bytes without the \"FNT\" header", size);
+    f = FontSlot{};
+    return 0;
+  }
   if (f.width < 1 || f.width > kFontMaxSize || f.height < 1 || f.height > kFontMaxSize) {
-    SYS_DebugPrint("FNT: glyph size %ux%u refused\n", f.width, f.height);
+    SYS_DebugPrint("FNT: glyph size %ux%u refused", f.width, f.height);
+    f = FontSlot{};
     return 0;
   }
   const uint16_t halfRow = static_cast<uint16_t>((f.width / 2 + 7) / 8);
   const uint16_t fullRow = static_cast<uint16_t>((f.width + 7) / 8);
   const uint32_t halfSize = uint32_t{halfRow} * f.height, fullSize = uint32_t{fullRow} * f.height;
   const uint64_t needed = uint64_t{kHalfGlyphs} * halfSize + uint64_t{kFullGlyphs} * fullSize;
-  const uint8_t* stream = data + kHeaderSize;
-  const size_t streamSize = size - kHeaderSize;
-  if (streamSize < 4) return 0;
-  const uint32_t raw = Get32(stream);
-  if (raw < needed || raw > streamSize * kMaxExpansion) {
-    SYS_DebugPrint("FNT: %u bytes of glyphs, %llu needed\n", raw, static_cast<unsigned long long>(needed));
+  const std::span<const uint8_t> stream = r.Span(r.Remaining());
+  plat::ByteReader head(stream);
+  const uint32_t raw = head.U32();
+  if (!head.Ok()) {
+    SYS_DebugPrint("FNT: %ux%u glyphs, but the file ends after its header", f.width, f.height);
+    f = FontSlot{};
+    return 0;
+  }
+  if (raw < needed) {
+    SYS_DebugPrint("FNT: the glyph data unpacks to %u bytes; %ux%u glyphs need %llu", raw, f.width, f.height,
+                   static_cast<unsigned long long>(needed));
+    f = FontSlot{};
+    return 0;
+  }
+  if (raw > stream.size() * kMaxExpansion) {
+    SYS_DebugPrint("FNT: the glyph data claims %u bytes, more than its %zu packed bytes can hold (cut short?)",
+                   raw, stream.size());
+    f = FontSlot{};
     return 0;
   }
   std::vector<uint8_t> glyphs(raw);
-  if (!PACK_Unpack(stream, streamSize, glyphs.data(), glyphs.size(), nullptr, nullptr)) {
-    SYS_DebugPrint("FNT: the glyph data is damaged\n");
+  if (!PACK_Unpack(stream.data(), stream.size(), glyphs.data(), glyphs.size(), nullptr, nullptr)) {
+    SYS_DebugPrint("FNT: the packed glyph data is damaged or cut short");
+    f = FontSlot{};
     return 0;
   }
   f.data = std::move(glyphs);
@@ -227,16 +245,22 @@ int FNT_LoadMemory(int32_t slot, const uint8_t* data, size_t size) {
   return 1;
 }
 
-// A font file holds one sheet of glyphs; anything far larger is not a font.
-constexpr size_t kMaxFontFileSize = size_t{16} << 20;
+// The most a font file holds: the header and the largest sheet (32 x 32
+// glyphs) packed as literals only (four stream words, one flag bit a byte).
+constexpr size_t kLargestSheet = size_t{kHalfGlyphs} * 2 * kFontMaxSize + size_t{kFullGlyphs} * 4 * kFontMaxSize;
+constexpr size_t kMaxFontFileSize = kHeaderSize + 12 + kLargestSheet + (kLargestSheet + 7) / 8;
 
 int FNT_Load(int32_t slot, const char* path) {
   if (!ValidSlot(slot)) return 0;
   FNT_State.slots[slot] = FontSlot{};
   std::vector<uint8_t> file;
-  if (!path || !plat::fs::ReadAll(path, file, kMaxFontFileSize)) return 0;
+  if (!path) return 0;
+  if (!plat::fs::ReadAll(path, file, kMaxFontFileSize)) {
+    SYS_DebugPrint("FNT: %s %s", path, plat::fs::LastError());
+    return 0;
+  }
   if (!FNT_LoadMemory(slot, file.data(), file.size())) {
-    SYS_DebugPrint("FNT: %s is not a usable font\n", path);
+    SYS_DebugPrint("FNT: %s is not a usable font", path);
     return 0;
   }
   return 1;

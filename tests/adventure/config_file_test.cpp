@@ -140,7 +140,7 @@ TEST_F(ConfigFileTest, BadFilesLeaveTheDefaultsAndTheFile) {
   const Case cases[] = {
       {"header cut short", {100, 0, 0, 0, 0x00, 0x82}, "too short"},
       {"foreign size word", foreign, "block size 688639"},
-      {"packed block cut short", cutPacked, "unpacks to"},
+      {"packed block cut short", cutPacked, "cut short"},
       {"damaged tree", damagedTree, "unpacks to 0 of"},
       {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 8), "unpacks to 0 of"},
   };

@@ -375,26 +375,44 @@ TEST(HuffmanCodec, CapacityDropsTheRest) {
   EXPECT_EQ(part, std::vector<uint8_t>(full.begin(), full.begin() + 10));
 }
 
-TEST(HuffmanCodec, TruncatedAndEmptyInputFails) {
+TEST(HuffmanCodec, InputUsedUpReadsAsOnesAndTheOutputIsBounded) {
   HuffmanCodec c;
   std::vector<uint8_t> out(5000);
-  EXPECT_EQ(c.Decode(out.data(), out.size(), nullptr, 0), 0u);  // empty: no tree at all
-  std::vector<uint8_t> ones(64, 0xFF);                           // a tree of internal nodes only
+  uint64_t bits = 0;
+  EXPECT_EQ(c.Decode(out.data(), out.size(), nullptr, 0, &bits), 0u);  // empty: a tree of ones is damaged
+  std::vector<uint8_t> ones(64, 0xFF);                                   // a tree of internal nodes only
   EXPECT_EQ(c.Decode(out.data(), out.size(), ones.data(), ones.size()), 0u);
   std::vector<uint8_t> data = Generated(5000, 256, 2);
   std::vector<uint8_t> packed = HuffEncode(data);
   EXPECT_EQ(c.Decode(out.data(), out.size(), packed.data(), 20), 0u);  // cut inside the tree
-  size_t got = c.Decode(out.data(), out.size(), packed.data(), packed.size() / 2);
-  EXPECT_LT(got, data.size());  // cut inside the codes
-  EXPECT_GT(got, 0u);
-  EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<long>(got), data.begin()));
-  // The same with a block large enough for the wide decoding tables.
-  std::vector<uint8_t> large = Generated(200000, 256, 4), wide(large.size());
-  packed = HuffEncode(large);
-  got = c.Decode(wide.data(), wide.size(), packed.data(), packed.size() - 100);
-  EXPECT_LT(got, large.size());
-  EXPECT_GT(got, large.size() / 2);
-  EXPECT_TRUE(std::equal(wide.begin(), wide.begin() + static_cast<long>(got), large.begin()));
+
+  // 'a' is code 0 and 'b' code 1: "ab", the three fill bits (0) and then the
+  // ones past the end, bounded by the size asked for.
+  const std::vector<uint8_t> ab = HuffEncode({'a', 'b'});
+  std::vector<uint8_t> small(10);
+  EXPECT_EQ(c.Decode(small.data(), small.size(), ab.data(), ab.size(), &bits), 10u);
+  EXPECT_EQ(std::string(small.begin(), small.end()), "abaaabbbbb");
+  EXPECT_EQ(bits, 19u + 10u);  // 19 bits of tree, one per code
+  EXPECT_EQ(c.Decode(small.data(), 2, ab.data(), ab.size(), &bits), 2u);
+  EXPECT_EQ(bits, 21u);
+
+  // Cut inside the codes, narrow and wide tables: every byte is written, those
+  // before the cut are right, and the bits used tell that the input ran out.
+  struct Case {
+    size_t size, cut;
+  };
+  for (const Case& k : {Case{5000, 0}, Case{200000, 100}}) {
+    std::vector<uint8_t> block = Generated(k.size, 256, 4), back(k.size, 0xEE);
+    packed = HuffEncode(block);
+    const size_t held = k.cut ? packed.size() - k.cut : packed.size() / 2;
+    EXPECT_EQ(c.Decode(back.data(), back.size(), packed.data(), held, &bits), k.size);
+    EXPECT_GT(bits, uint64_t{held} * 8);
+    EXPECT_TRUE(std::equal(back.begin(), back.begin() + static_cast<long>(k.size / 3), block.begin()));
+    // Whole: the bits end inside the last byte.
+    EXPECT_EQ(c.Decode(back.data(), back.size(), packed.data(), packed.size(), &bits), k.size);
+    EXPECT_EQ((bits + 7) / 8, packed.size());
+    EXPECT_EQ(back, block);
+  }
 }
 
 }  // namespace

@@ -186,4 +186,30 @@ TEST_F(SdlWindowTest, PresentedFrameIsShownLetterboxed) {
   EXPECT_EQ(py, 479);
 }
 
+// Without a display SDL falls back to a driver that shows nothing: the window
+// is refused with a message rather than run unseen, unless that driver was
+// asked for by name (as the fixture asks for "dummy").
+TEST_F(SdlWindowTest, DriverThatShowsNothingIsRefusedUnlessAskedFor) {
+  if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+      std::getenv("SDL_VIDEODRIVER") != nullptr)
+    GTEST_SKIP() << "a display (or a named driver) is there: SDL does not fall back";
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
+  testing::internal::CaptureStderr();
+  const bool created = win::CreateMainWindow("VELTRANE", Proc);
+  const std::string err = testing::internal::GetCapturedStderr();
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  EXPECT_FALSE(created);
+  EXPECT_EQ(win::SdlWindow(), nullptr);
+  // Either no driver at all, or one that shows nothing, named in the refusal.
+  if (err.find("video start-up failed") == std::string::npos) {
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    EXPECT_NE(err.find("VELTRANE_HEADLESS=1"), std::string::npos) << err;
+  }
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+
+  // Asked for by name, the same driver is used.
+  ASSERT_TRUE(win::CreateMainWindow("VELTRANE", Proc));
+  EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "dummy");
+}
+
 }  // namespace
