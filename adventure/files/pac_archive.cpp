@@ -8,7 +8,10 @@
 
 namespace {
 
-using plat::le::Get32;
+// More entries than any archive of the game holds (about 76 MiB of table)
+// mark a damaged or foreign file.
+constexpr uint32_t kMaxMembers = 1u << 20;
+constexpr size_t kPacNameSize = 64;
 
 // Host path of an existing file, made absolute.
 std::optional<std::string> FullHostPath(std::string_view path) {
@@ -82,9 +85,12 @@ bool PacArchive::AddPac(std::string_view path) {
     SYS_DebugPrint("%s: not a PAC file (too short)", full->c_str());
     return false;
   }
-  if (std::memcmp(header, "PAC", 3) != 0) return false;
-  const uint32_t count = Get32(header + 4);
-  const uint32_t method = Get32(header + 8);
+  plat::ByteReader h(header, sizeof header);
+  char magic[4];
+  h.Bytes(magic, sizeof magic);
+  const uint32_t count = h.U32();
+  const uint32_t method = h.U32();
+  if (std::memcmp(magic, "PAC", 3) != 0) return false;
   if (method > kPacHuffman) {
     SYS_DebugPrint("%s: unknown PAC method %u", full->c_str(), method);
     return false;
@@ -95,21 +101,27 @@ bool PacArchive::AddPac(std::string_view path) {
                    static_cast<long long>(fileSize));
     return false;
   }
+  if (count > kMaxMembers) {
+    SYS_DebugPrint("%s: %u entries, more than an archive holds (%u)", full->c_str(), count, kMaxMembers);
+    return false;
+  }
   std::vector<uint8_t> table(static_cast<size_t>(tableEnd - kPacHeaderSize));
   if (!table.empty() && f.Read(table.data(), table.size()) != table.size()) {
     SYS_DebugPrint("%s: entry table cannot be read", full->c_str());
     return false;
   }
+  plat::ByteReader r(table);
   std::vector<PacMember> added;
   added.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* e = table.data() + size_t{i} * kPacEntrySize;
     PacMember m;
-    m.name.assign(reinterpret_cast<const char*>(e), strnlen(reinterpret_cast<const char*>(e), 63));
+    char name[kPacNameSize];
+    r.Text(name, sizeof name, kPacNameSize);  // at most 63 characters and the NUL
+    m.name = name;
     m.containerPath = *full;
-    m.offset = Get32(e + 64);
-    m.expandedSize = Get32(e + 68);
-    m.storedSize = Get32(e + 72);
+    m.offset = r.U32();
+    m.expandedSize = r.U32();
+    m.storedSize = r.U32();
     m.method = method;
     if (const char* why =
             CheckEntry(method, m.offset, m.expandedSize, m.storedSize, static_cast<uint64_t>(fileSize))) {

@@ -190,13 +190,16 @@ TEST_F(SdlWindowTest, PresentedFrameIsShownLetterboxed) {
 // is refused with a message rather than run unseen, unless that driver was
 // asked for by name (as the fixture asks for "dummy").
 TEST_F(SdlWindowTest, DriverThatShowsNothingIsRefusedUnlessAskedFor) {
-  if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
-      std::getenv("SDL_VIDEODRIVER") != nullptr)
-    GTEST_SKIP() << "a display (or a named driver) is there: SDL does not fall back";
+  if (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr)
+    GTEST_SKIP() << "a display is there: SDL does not fall back";
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved = named ? named : "";
+  ::unsetenv("SDL_VIDEODRIVER");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
   testing::internal::CaptureStderr();
   const bool created = win::CreateMainWindow("VELTRANE", Proc);
   const std::string err = testing::internal::GetCapturedStderr();
+  if (named) ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   EXPECT_FALSE(created);
   EXPECT_EQ(win::SdlWindow(), nullptr);
