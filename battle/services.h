@@ -4,8 +4,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-#include "engine/tasks/task.h"
+#include "engine/services.h"
 
 // ---------------------------------------------------------------------------
 // Mechs: roster, slot table, mech task
@@ -32,19 +33,204 @@ int16_t* MEKA_BarsLeftOf(TASK* mech);
 int MEKA_SideOf(TASK* mech);
 
 // ---------------------------------------------------------------------------
-// Stage map and views
+// Stage map, terrain queries, views, view rendering, doors and map objects
 // ---------------------------------------------------------------------------
+
+constexpr int kMapViews = 8;
+constexpr int kMapAreas = 8;
+constexpr int kMapBackdrops = 8;
+constexpr int kMapPoints = 16;
+constexpr int kMapObjectsMax = 1000;
+constexpr int kMapNameSize = 260;
+constexpr int kMapSpecialObjects = 16;
+constexpr int kMapObjectKinds = 512;  // object kinds are sequences of the object set
+
+// One cell of the grid: the chip's top-left corner in the chip sheet (pixels,
+// multiples of 16) and the two attribute bytes. Attribute A holds terrain bits
+// (bit 0 solid); attribute B is the surface class 0..4.
+struct MapCell {
+  int32_t x, y;
+  uint8_t attrA, attrB;
+};
+static_assert(sizeof(MapCell) == 12);
+
+// The one stage map record; all zero (ids -1) while no map is loaded.
+struct StageMap {
+  uint8_t loaded = 0;  // 1 while a map is loaded (also after a failed read)
+  char name[kMapNameSize] = {};            // as loaded: no folder, no extension
+  char chipSheetName[kMapNameSize] = {};   // the stored name with ".grp"
+  char objectSetName[kMapNameSize] = {};   // as stored
+  int16_t columns = 0, rows = 0;           // grid size in cells
+  int32_t width = 0, height = 0;           // pixels; columns x 16, rows x 16 once loaded
+  int32_t chipSheet = -1;                  // bitmap id
+  int32_t objectSet = -1;                  // sprite set slot
+  int32_t objectCount = 0;
+  int32_t objectTasks[kMapObjectsMax];     // task index of each map object, -1 none
+  std::vector<MapCell> cells;              // columns x rows, row-major
+  RECT areas[kMapAreas] = {};
+  const RECT* area = nullptr;              // the current area, null when none is selected
+  int32_t areaIndex = -1;
+  int32_t areaLeft = 0, areaTop = 0, areaRight = 0, areaBottom = 0;  // its bounds in cells
+  RECT backdrops[kMapBackdrops] = {};
+  POINT spawnPoints[kMapPoints] = {};
+  POINT placementPoints[kMapPoints] = {};
+  char backgrounds[kMapBackdrops][kMapNameSize] = {};
+  TASK* views[kMapViews] = {};             // view tasks by view number
+  // Doors: objects of each kind registered so far, and the special animation
+  // objects the battle script plays by number.
+  uint16_t doorCounts[kMapObjectKinds] = {};
+  TASK* specialObjects[kMapSpecialObjects] = {};
+
+  StageMap() {
+    for (int32_t& t : objectTasks) t = -1;
+  }
+};
+extern StageMap g_StageMap;
 
 // Clears the stage map record and the view table (start-up); returns 0.
 int Map_Init();
+// Frees the map before, reads "Bmp\Map\%s.map" and marks the map loaded
+// whatever the read gave (callers rely on the flag to release what was taken);
+// returns the reader's result: 1 read, 0 failed (reported), leaving an empty
+// grid or what was read so far, which every query, view and draw accepts.
+int Map_Load(const char* name);
+// 1 read, 0 failed.
+int Map_ReadFile(const char* name);
+// Releases the map's pictures, chip sheet, object set and cells; clears the
+// record and the view table. Nothing when no map is loaded. Does not remove
+// view or map object tasks.
+void Map_Free();
+
+// Terrain queries. Pixel positions map to cells by >> 4; n is the attribute A
+// bit tested (every sweep caller asks for bit 0, solid).
+// The attribute byte of the cell under the pixel, -1 outside the map.
+int Map_GetAttrA(int32_t x, int32_t y);
+int Map_GetAttrB(int32_t x, int32_t y);
+// Makes area n (0..7, non-empty) the current area: 1; else 0 and no change.
+int Map_SelectArea(int n);
+// 1 when the line crosses no cell with bit n and stays in the current area.
+int Map_CheckLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int n);
+// 1 when the task's terrain body box can travel `distance` pixels along the
+// direction of v without overlapping a cell with bit n nor leaving the grid;
+// *steps counts the block steps taken (set to 0 first).
+int Map_CheckSweep(TASK* task, const MotionVector* v, int32_t distance, int n, int32_t* steps);
+// 1 when the rectangle lies wholly outside the map or touches a cell with bit
+// n; else 0.
+int Map_CheckBox(const RECT* rect, int n);
+
+// The terrain copy of an actor's body box {dx, dy, width, height} relative
+// to its position, in TaskDisplay::boxes (the collision code fills it), and
+// the TaskBattle fields the views read.
+constexpr int kBodyBoxTerrain = 2;
+constexpr int kBattleViewTask = 12;     // i32 task index of the mech's view, -1 none
+constexpr int kBattleBodyHeight = 296;  // i16 body height above the position
+constexpr int kBattleStatus = 794;      // i8 status effect number; the byte after it counts hit-flash frames
+
+// A pending strip of the chip ring: a column (orientation 0: ring x and
+// map-to-ring y offset) or a row (1: map-to-ring x offset and ring y), with
+// its map rectangle on chip edges.
+struct MapStrip {
+  uint8_t orientation;
+  int32_t a, b;
+  int32_t left, top, right, bottom;
+};
+
+// The data block of a view task.
+struct MapViewData {
+  int32_t index;                 // view number 0..7
+  int32_t zoomBitmap;            // (w + m) x (h + m) bitmap a zoomed view is composed in
+  int32_t originX, originY;      // map pixel at the top-left of the chip ring
+  int32_t ringWidth, ringHeight; // W = w + m, H = h + m
+  int16_t ringHalfWidth, ringHalfHeight;
+  int16_t ringColumns, ringRows; // W / 16, H / 16
+  int32_t width, height;         // on the screen, w and h
+  int16_t halfWidth, halfHeight;
+  int16_t ringColumns2, ringRows2;
+  int32_t shownWidth, shownHeight;  // map area shown: w x zoom / 256
+  int32_t ringX, ringY;          // where the origin lies in the ring bitmap
+  int32_t screenX, screenY;      // top-left on the screen
+  int32_t cameraLeft, cameraTop; // map pixel at the top-left of what is shown
+  MapStrip strips[4];
+  int32_t stripCount;
+  int32_t mode;                  // 0 hold, 1 fixed point, 2 follow a, 3 between a and b
+  int32_t cameraX, cameraY;      // camera centre, map pixels
+  int32_t pointX, pointY;        // mode 1 target
+  int32_t cameraFixX, cameraFixY;  // camera centre, 16.16
+  int32_t spreadX, spreadY;      // mode 3 lean limit, negative = none
+  int32_t speed;                 // 999 = jump to the target
+  int32_t speedStep, speedTarget;
+  int32_t taskA, taskB, taskC;   // task indices
+  int32_t hitStop;               // hit-stop countdown, frames
+  int32_t hitStopCounter;
+  int32_t quakeAmplitude, quakeOffset;
+  int32_t quakeDecay;            // 1024 and up; 0 never fades
+  int32_t zoomX, zoomY;          // 256 = 1.0, below shows less of the map
+  int32_t baseZoomX, baseZoomY;
+  int32_t zoomStepX, zoomStepY;
+  int32_t returnStepX, returnStepY;
+  int32_t targetZoomX, targetZoomY;
+};
+
+// Views: tasks of type 3 (group battle, priority 3) in the view table.
+TASK* Map_CreateView(int i, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m);
+TASK* Map_MakeView(int i, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m);
+int Map_SetViewLayout(TASK* view, int32_t x, int32_t y, int32_t w, int32_t h, int32_t m);
+int32_t Map_ViewDestroy(TASK* view);
+// View i, or null (also for i outside 0..7).
+TASK* Map_GetView(int i);
+// The data block of a live view task, or null.
+MapViewData* Map_ViewData(TASK* view);
+// Makes the mech the owner of view i and view i the mech's view.
+void Map_SetViewOwner(int i, TASK* mech);
+
+// Camera. -999 leaves an argument unchanged where stated.
+void Map_SetViewTarget(TASK* view, int32_t mode, int32_t a, int32_t b, int32_t c);
+void Map_SetViewPointA(TASK* view, int32_t x, int32_t y);
+void Map_SetViewPointB(TASK* view, int32_t x, int32_t y);
+void Map_SetViewSpread(TASK* view, int32_t sx, int32_t sy);
+void Map_SetViewSpeed(TASK* view, int32_t speed, int32_t target, int32_t step);
+void Map_GetViewTargetPos(TASK* view, int32_t* x, int32_t* y);
+void Map_MoveCamera(TASK* view, int32_t dy);
+// Puts the camera centre at (x, y) (within the area) and redraws the ring; 1.
+int Map_PlaceView(TASK* view, int32_t x, int32_t y);
+
+// Quake and hit-stop.
+void Map_QuakeView(TASK* view, int32_t frames, int32_t amplitude);
+void Map_QuakeViewsAt(int32_t x, int32_t y, int32_t frames, int32_t amplitude);
+void Map_QuakeOtherViewsAt(TASK* view, int32_t x, int32_t y, int32_t frames, int32_t amplitude);
+// Null view: every active view.
+void Map_SetQuakeDecay(TASK* view, int32_t decay);
+void Map_ResetViewQuake(TASK* view);
+void Map_StepQuake(TASK* view);
+// -1 none, 0 held, 1 a fourth frame, 2 ended this frame.
+int Map_StepViewHitStop(TASK* view);
 // Hit-stop of the views for this frame: 1 in each flag when mech sprites and
 // effect sprites animate.
 void Map_StepHitStop(int* mechAnim, int* effectAnim);
+// 2 map hidden, 3 a hit-stop in its last frame, 1 a hit-stop runs, 0 none.
+int Map_GetHitStopState();
+
+// Zoom, on the script's scale (256 = 1.0, 512 twice as large); -999 keeps.
+void Map_SetViewZoom(TASK* view, int32_t zoom, int32_t target, int32_t step, int32_t returnStep);
+void Map_StepViewZoom(TASK* view);
+
+// The view task's per-frame step (quake, camera).
+int32_t Map_ViewStep(TASK* t, int slot);
+
 // Pass 2 of the render-pass task: draws every stage view with its sprites;
 // returns the task's next index.
 int32_t Map_RenderViews(TASK* t, int slot);
-// One zoom step of every existing view (frames that are not drawn).
+// The camera and zoom step of every view on a frame that is not drawn, so
+// that the battle goes on the same whether frames are drawn or skipped.
 void Map_StepViewZooms();
+
+// Map objects and doors (tasks of type 4, group battle).
+TASK* DOOR_MakeObject(int32_t index, int32_t kind, int32_t x, int32_t y);
+// Starts the object's current door kind.
+void DOOR_RunStep(TASK* object);
+// Frees every map object task.
+void DOOR_RemoveMapObjects();
+void SYS_Nop();
 
 // ---------------------------------------------------------------------------
 // Effects
@@ -105,22 +291,6 @@ struct MekaData {
 };
 
 extern MekaData MekaDataRows[kMekaRosterRows];
-
-// ---------------------------------------------------------------------------
-// Stage map
-// ---------------------------------------------------------------------------
-
-// The global stage map record; `loaded` is 1 while a map is loaded (the
-// adventure side reads it to know that a battle scene is on screen).
-struct StageMap {
-  uint8_t loaded = 0;
-};
-extern StageMap g_StageMap;
-
-// Loads "Bmp\Map\%s.map" and sets the loaded flag; 1 loaded, 0 not.
-int Map_Load(const char* name);
-// Releases the map and clears the loaded flag.
-void Map_Free();
 
 // ---------------------------------------------------------------------------
 // Skill records

@@ -50,25 +50,6 @@ int16_t* MEKA_BarsLeftOf(TASK* mech) {
 
 int MEKA_SideOf(TASK* mech) { return (mech && mech->battle) ? mech->battle->raw[3] : -1; }
 
-// Stage map and views ---------------------------------------------------------
-
-// Stand-in: the map record holds only its loaded flag yet.
-int Map_Init() {
-  g_StageMap = StageMap{};
-  return 0;
-}
-
-// Stand-in: no views, so nothing is held by a hit-stop.
-void Map_StepHitStop(int* mechAnim, int* effectAnim) {
-  *mechAnim = 1;
-  *effectAnim = 1;
-}
-
-// Stand-in: no views to draw.
-int32_t Map_RenderViews(TASK* t, int) { return t->next; }
-// Stand-in: no views to zoom.
-void Map_StepViewZooms() {}
-
 // Effects --------------------------------------------------------------------
 
 // Stand-in: no effect sprite set yet.

@@ -15,15 +15,6 @@
 MekaRosterRow MekaRoster[kMekaRosterRows];
 MekaData MekaDataRows[kMekaRosterRows];
 
-// Stage map ----------------------------------------------------------------------
-
-StageMap g_StageMap;
-
-// Stand-in: no map reader yet, so no map is loaded.
-int Map_Load(const char*) { return 0; }
-// Stand-in: nothing loaded, so only the flag is cleared.
-void Map_Free() { g_StageMap.loaded = 0; }
-
 // Skill records -------------------------------------------------------------------
 
 // Stand-in: no skill files are read, so no mech has skill records.

@@ -17,6 +17,16 @@ void BAT_Exit();
 // Frees everything of a battle (also at shutdown).
 void BAT_End();
 
+// Program-wide battle state the battle world tests: the kind of battle (1 =
+// the battle menu's demo arena), the practice flag, and the clock stop a
+// special skill raises (it stops the battle clock and hides the map).
+extern int32_t BattleKind;
+extern int32_t BattlePractice;
+extern int32_t BattleClockStop;
+// Sets a mech's status effect and its sprite's tint; -1 clears the tint.
+struct TASK;
+void BAT_Status_Toggle(TASK* mech, int32_t status);
+
 // ---------------------------------------------------------------------------
 // Battle director, waits and script events
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // does the least its callers rely on. A module that lands replaces its lines.
 #include "adventure/services.h"
 #include "battle_modes/services.h"
+#include "battle/services.h"
 
 // Battle control ---------------------------------------------------------------
 
@@ -11,6 +12,15 @@ int BAT_Clock_Proc() { return 0; }
 void BAT_Exit() { mSCR_Script_Resume(); }
 // Stand-in: nothing of a battle to free.
 void BAT_End() {}
+
+// No battle control yet: a plain battle, not practice, the clock running.
+int32_t BattleKind = 0;
+int32_t BattlePractice = 0;
+int32_t BattleClockStop = 0;
+// Stand-in: only the status number is kept (no tints until battle control).
+void BAT_Status_Toggle(TASK* mech, int32_t status) {
+  if (mech && mech->battle) mech->battle->raw[kBattleStatus] = static_cast<uint8_t>(status < 0 ? 255 : status);
+}
 
 // Battle director ---------------------------------------------------------------
 

@@ -21,3 +21,5 @@
 #include "engine/input/cursor.h"        // the game's mouse cursor
 #include "engine/shell/debug_monitor.h" // debug switches, the debug-font printer, debug colours
 #include "engine/display/render_pass.h"   // the render-pass task: scene passes, picture slots, scene capture
+#include "engine/display/blit.h"          // hardware and effect blitters (the stage views draw with them)
+#include "engine/display/primitive.h"     // lines and boxes (debug overlays)

@@ -160,7 +160,7 @@ void DRAW_Scanlines(int32_t bitmap, int32_t left, int32_t top, int32_t right, in
 
 int32_t RP_PassSkipCheck(TASK* t, int) {
   if (DrawSkip) {
-    if (RunMask & TASK_GROUP_BATTLE) Map_StepViewZooms();
+    Map_StepViewZooms();
     t->stop = 1;
   }
   return t->next;

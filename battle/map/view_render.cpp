@@ -1,0 +1,425 @@
+// Drawing of the views (pass 2 of the render-pass task): one display list of
+// the sprite objects of priority 128 and above, sorted once a frame, drawn
+// relative to each view's camera with shadows, ground cut and the redraw of
+// static map objects that stand in front; backdrop windows with parallax.
+//
+// What a frame changes besides pixels (the camera corner, the zoom step, the
+// hit flash) runs once a frame whether the frame is drawn or skipped.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "adventure/services.h"
+#include "battle/map/map_internal.h"
+#include "battle_modes/services.h"
+
+namespace {
+
+constexpr int kMotionStateSlot = 2;  // the mech task's motion-state exec slot
+
+int32_t g_visible[kMapObjectsMax];
+int32_t g_visibleCount = 0;
+
+TASK* OwnerOf(const SpriteObject* o) { return o ? TASK_Get(o->owner) : nullptr; }
+
+int32_t MotionState(TASK* mech) {
+  return (mech && mech->exec[kMotionStateSlot]) ? mech->exec[kMotionStateSlot]->current : -1;
+}
+
+DDSurface* PartSurface(const SpriteObject* o, const SpritePart& p) {
+  if (o->set >= kSpriteSetCount) return nullptr;
+  const SpriteSet& s = SPR_Sets[o->set];
+  if (!s.loaded || p.bitmap >= s.header.bitmapCount) return nullptr;
+  return SPR_GetBitmapSurface(s.header.bitmaps[p.bitmap]);
+}
+
+// The per-frame logic of the views and the listed actors.
+void StepFrame(const int16_t* list, bool drawn) {
+  for (const int16_t* e = list; *e >= 0; ++e) {
+    TASK* owner = OwnerOf(SPR_GetObject(*e));
+    if (!owner) continue;
+    if (owner->type == TT_MEKA) {
+      const int32_t state = MotionState(owner);
+      if (state != 8 && state != 9) Map_StepHitFlash(owner);
+    } else if (owner->type == TT_TAMA) {
+      Map_StepHitFlash(owner);
+    }
+  }
+  if (!drawn)
+    for (TASK* view : g_StageMap.views) {
+      if (!Map_ViewData(view)) continue;
+      Map_UpdateCameraCorner(view);
+      if (RunMask & TASK_GROUP_BATTLE) Map_StepViewZoom(view);
+    }
+}
+
+void DrawBackdrop(TASK* view) {
+  MapViewData* v = Map_ViewData(view);
+  if (!v || !RP_Task || !RP_Task->data) return;
+  const auto* rp = static_cast<const RenderPassData*>(RP_Task->data);
+  if (rp->current < 0 || rp->current >= kPictureSlots) return;
+  const PictureSlot& slot = rp->slots[0];
+  DDSurface* picture = SPR_GetBitmapSurface(slot.bitmap);
+  DDSurface* target = SPR_GetRenderTarget();
+  const RECT area = Map_CurrentAreaRect();
+  if (!picture || !target || area.right == area.left || area.bottom == area.top) return;
+  const RECT shown{v->cameraLeft, v->cameraTop, v->cameraLeft + v->shownWidth, v->cameraTop + v->shownHeight};
+  const int64_t ox = static_cast<int64_t>(slot.width - v->width) * v->cameraLeft / (area.right - area.left);
+  const int64_t oy = static_cast<int64_t>(slot.height - v->height) * v->cameraTop / (area.bottom - area.top);
+  for (const RECT& w : g_StageMap.backdrops) {
+    if (w.left == 0 && w.top == 0 && w.right == 0 && w.bottom == 0) continue;
+    RECT r{};
+    if (!RECT_Intersect(&r, &w, &shown)) continue;
+    r = RECT{r.left - v->cameraLeft, r.top - v->cameraTop, r.right - v->cameraLeft, r.bottom - v->cameraTop};
+    const RECT src{static_cast<int32_t>(r.left + ox), static_cast<int32_t>(r.top + oy),
+                   static_cast<int32_t>(r.right + ox), static_cast<int32_t>(r.bottom + oy)};
+    DD_Blt(target, SPR_DrawOffsetX + r.left, SPR_DrawOffsetY + r.top, picture, &src, 1);
+  }
+}
+
+void DrawOwnerBox(TASK* view) {
+  if (!DebugSwitch[7]) return;
+  TASK* owner = TASK_Get(view->work[0]);
+  MapViewData* v = Map_ViewData(view);
+  DDSurface* target = SPR_GetRenderTarget();
+  if (!owner || !owner->disp || !v || !target) return;
+  const SpriteObject* o = SPR_GetObject(owner->disp->sprite);
+  if (!o) return;
+  const int32_t* b = owner->disp->boxes[kBodyBoxTerrain];
+  const int32_t x = o->x - v->cameraLeft + SPR_DrawOffsetX + b[0], y = o->y - o->z - v->cameraTop + SPR_DrawOffsetY + b[1];
+  DRAW_Box(target, x, y, x + b[2], y + b[3], DD_PackColor(0, 255, 255));
+}
+
+// Draws the listed static objects' parts that overlap the screen rectangle.
+void RedrawParts(TASK* view, TASK* owner, const RECT& screen, int32_t depth) {
+  MapViewData* v = Map_ViewData(view);
+  DDSurface* target = SPR_GetRenderTarget();
+  const StageMap& m = g_StageMap;
+  if (!v || !target || m.objectSet < 0) return;
+  const SpriteSet& set = SPR_Sets[m.objectSet];
+  const int32_t toMapX = v->cameraLeft - SPR_DrawOffsetX, toMapY = v->cameraTop - SPR_DrawOffsetY;
+  const RECT rect{screen.left + toMapX, screen.top + toMapY, screen.right + toMapX, screen.bottom + toMapY};
+  const bool plain = BattleKind == 1 || (owner && owner->type == TT_MAP_ANIOBJ) || g_SystemBlock.MapTransparency == 0;
+  for (int32_t i = 0; i < g_visibleCount; ++i) {
+    MapObjectData* o = DOOR_Data(TASK_Get(m.objectTasks[g_visible[i]]));
+    if (!o || !o->pattern || o->y <= depth) continue;
+    for (const SpritePart& p : o->pattern->parts) {
+      if (p.bitmap >= set.header.bitmapCount) continue;
+      DDSurface* src = SPR_GetBitmapSurface(set.header.bitmaps[p.bitmap]);
+      if (!src) continue;
+      const RECT part{o->x + p.dst.left, o->y + p.dst.top, o->x + p.dst.right, o->y + p.dst.bottom};
+      RECT over{};
+      if (!RECT_Intersect(&over, &part, &rect)) continue;
+      const RECT s{p.src.left + (over.left - part.left), p.src.top + (over.top - part.top),
+                   p.src.left + (over.right - part.left), p.src.top + (over.bottom - part.top)};
+      const int32_t x = over.left - toMapX, y = over.top - toMapY;
+      if (plain) DD_Blt(target, x, y, src, &s, 1);
+      else SPR_BlitWithMode(target, x, y, src, &s, 8, 0, BM_MESH);
+      if (DebugSwitch[9]) DRAW_Box(target, x, y, x + (s.right - s.left), y + (s.bottom - s.top), DD_PackColor(255, 255, 0));
+      if (DebugSwitch[10])
+        DRAW_Box(target, part.left - toMapX, part.top - toMapY, part.right - toMapX, part.bottom - toMapY,
+                 DD_PackColor(255, 0, 255));
+    }
+  }
+}
+
+// Shadow of one part (or a bitmap): a half blend of black at the ground
+// position, scaled by sx horizontally and sy vertically.
+void DrawShadowPart(TASK* view, TASK* owner, DDSurface* src, const RECT& srcRect, int32_t gx, int32_t gy,
+                    int32_t offX, int32_t offY, int32_t w, int32_t h, int32_t sx, int32_t sy, uint32_t mirror) {
+  DDSurface* target = SPR_GetRenderTarget();
+  if (!target || sx <= 0 || sy <= 0) return;
+  RECT dst{gx + ((offX * sx) >> 8), gy + ((offY * sy) >> 8), 0, 0};
+  dst.right = dst.left + ((w * sx) >> 8);
+  dst.bottom = dst.top + ((h * sy) >> 8);
+  if (dst.right <= dst.left || dst.bottom <= dst.top) return;
+  RECT d = dst;
+  DD_BltStretchHalfColor(target, &d, src, &srcRect, 0, mirror);
+  Map_RedrawForeground(view, owner, dst.left, dst.top, gy + 0, dst.right - dst.left, dst.bottom - dst.top);
+}
+
+}  // namespace
+
+void Map_DrawPatternShadow(TASK* view, int32_t object, int squashed);
+void Map_DrawBitmapShadow(TASK* view, int32_t object, int squashed);
+
+void Map_StepHitFlash(TASK* task) {
+  if (!task || !task->battle) return;
+  uint8_t* raw = task->battle->raw;
+  const int8_t status = static_cast<int8_t>(raw[kBattleStatus]);
+  const int state = Map_GetHitStopState();
+  if (status >= 0 || state == 1 || state == 2) {
+    raw[kBattleStatus] = 0xFF;
+    if (++raw[kBattleStatus + 1] < 4) return;
+  }
+  BAT_Status_Toggle(task, -1);
+  raw[kBattleStatus + 1] = 0;
+}
+
+int32_t Map_BuildDisplayList(int16_t* list) {
+  int32_t n = 0;
+  for (int32_t i = TASK_DATA.activeHead; i >= 0 && n < kSpriteListMax;) {
+    TASK* task = TASK_DATA.rec[i];
+    if (!task) break;
+    i = task->next;
+    const TaskDisplay* disp = task->disp;
+    if (!disp) continue;
+    int32_t object = -1;
+    for (int32_t candidate : {disp->sprite2, disp->sprite}) {
+      const SpriteObject* o = candidate >= 0 ? SPR_GetObject(candidate) : nullptr;
+      if (o && o->type != SPR_TYPE_NONE) {
+        object = candidate;
+        break;
+      }
+    }
+    const SpriteObject* o = SPR_GetObject(object);
+    if (!o || !o->visible || o->priority < 128) continue;
+    int32_t j = n;
+    if (o->priority == 128) {
+      while (j > 0 && SPR_GetObject(list[j - 1])->y > o->y) {
+        list[j] = list[j - 1];
+        --j;
+      }
+    } else {
+      while (j > 0 && SPR_GetObject(list[j - 1])->priority < o->priority) {
+        list[j] = list[j - 1];
+        --j;
+      }
+    }
+    list[j] = static_cast<int16_t>(object);
+    ++n;
+  }
+  list[n] = -1;
+  return n;
+}
+
+void Map_CollectVisibleObjects(TASK* view) {
+  g_visibleCount = 0;
+  MapViewData* v = Map_ViewData(view);
+  const StageMap& m = g_StageMap;
+  if (!v) return;
+  const RECT shown{v->cameraLeft, v->cameraTop, v->cameraLeft + v->shownWidth, v->cameraTop + v->shownHeight};
+  for (int32_t i = 0; i < m.objectCount && i < kMapObjectsMax; ++i) {
+    MapObjectData* o = DOOR_Data(TASK_Get(m.objectTasks[i]));
+    if (!o || o->animated || !o->pattern) continue;
+    for (const SpritePart& p : o->pattern->parts) {
+      const RECT part{o->x + p.dst.left, o->y + p.dst.top, o->x + p.dst.right, o->y + p.dst.bottom};
+      RECT over{};
+      if (RECT_Intersect(&over, &part, &shown)) {
+        g_visible[g_visibleCount++] = i;
+        break;
+      }
+    }
+  }
+}
+
+void Map_RedrawForeground(TASK* view, TASK* owner, int32_t x, int32_t y, int32_t depth, int32_t w, int32_t h) {
+  if (Map_Hidden() || w <= 0 || h <= 0) return;
+  RedrawParts(view, owner, RECT{x, y, x + w, y + h}, depth);
+}
+
+void Map_DrawPatternShadow(TASK* view, int32_t object, int squashed) {
+  MapViewData* v = Map_ViewData(view);
+  const SpriteObject* o = SPR_GetObject(object);
+  if (!v || !o || o->type != SPR_TYPE_PATTERN) return;
+  const SpritePattern* pat = SPR_GetPattern(o->set, o->pattern + o->patternOffset);
+  if (!pat) return;
+  const int32_t sy = squashed ? std::min(o->scaleY / 2, 127) : o->scaleY;
+  const int32_t gx = o->x - v->cameraLeft + SPR_DrawOffsetX, gy = o->y - v->cameraTop + SPR_DrawOffsetY;
+  const uint32_t flip = (pat->mirror ^ o->blitMode) & 3;
+  for (const SpritePart& p : pat->parts) {
+    DDSurface* src = PartSurface(o, p);
+    if (!src) continue;
+    const int32_t offX = (flip & 1) ? -p.dst.right : p.dst.left;
+    const int32_t offY = (flip & 2) ? -p.dst.bottom : p.dst.top;
+    DrawShadowPart(view, OwnerOf(o), src, p.src, gx, gy, offX, offY, p.dst.right - p.dst.left,
+                   p.dst.bottom - p.dst.top, o->scaleX, sy, ((pat->mirror ^ p.mode) & 3) ^ (o->blitMode & 3));
+  }
+}
+
+void Map_DrawBitmapShadow(TASK* view, int32_t object, int squashed) {
+  MapViewData* v = Map_ViewData(view);
+  const SpriteObject* o = SPR_GetObject(object);
+  if (!v || !o || o->type != SPR_TYPE_BITMAP) return;
+  DDSurface* src = SPR_GetBitmapSurface(o->bitmap);
+  if (!src) return;
+  const int32_t w = o->src.right - o->src.left, h = o->src.bottom - o->src.top;
+  const int32_t gx = o->x - v->cameraLeft + SPR_DrawOffsetX, gy = o->y - v->cameraTop + SPR_DrawOffsetY;
+  const int32_t sy = squashed ? std::min(o->scaleY / 2, 127) : o->scaleY;
+  DrawShadowPart(view, OwnerOf(o), src, o->src, gx, gy, 0, squashed ? h / 2 : 0, w, h, o->scaleX, sy,
+                 o->blitMode & 3);
+}
+
+int Map_DrawPatternInView(TASK* view, int32_t object) {
+  MapViewData* v = Map_ViewData(view);
+  const SpriteObject* o = SPR_GetObject(object);
+  DDSurface* target = SPR_GetRenderTarget();
+  if (!v || !o || o->type != SPR_TYPE_PATTERN || !o->visible || !target) return 0;
+  const SpritePattern* pat = SPR_GetPattern(o->set, o->pattern + o->patternOffset);
+  if (!pat) return 0;
+  TASK* owner = OwnerOf(o);
+  const int32_t shadow = owner && owner->disp ? owner->disp->word : 0;
+  if (shadow == 1 || shadow == 2) Map_DrawPatternShadow(view, object, shadow == 1);
+  const uint32_t flips = pat->mirror & 3;
+  const int32_t baseX = o->x - v->cameraLeft + SPR_DrawOffsetX, baseY = o->y - o->z - v->cameraTop + SPR_DrawOffsetY;
+  for (const SpritePart& p : pat->parts) {
+    DDSurface* src = PartSurface(o, p);
+    if (!src) continue;
+    const bool flipX = ((flips ^ o->blitMode) & 1) != 0, flipY = ((flips ^ o->blitMode) & 2) != 0;
+    const int32_t offX = flipX ? -p.dst.right : p.dst.left;
+    const int32_t offY = flipY ? -p.dst.bottom : p.dst.top;
+    const uint32_t mode = (o->blitMode & ~3u) == 0 ? (flips ^ p.mode ^ (o->blitMode & 3))
+                                                   : (((p.mode ^ flips) & 3) ^ o->blitMode);
+    RECT srcRect = p.src;
+    int32_t dstH = p.dst.bottom - p.dst.top;
+    if (o->ownerByte) {
+      const int32_t t = o->z - ((p.dst.top * o->scaleY) >> 8);
+      const int32_t b = o->z - ((p.dst.bottom * o->scaleY) >> 8);
+      if (t < 1) continue;
+      if (b < 0 && o->scaleY > 0) {
+        const int32_t cut = std::abs(b * 256 / o->scaleY);
+        srcRect.bottom -= cut;
+        dstH -= cut;
+        if (srcRect.bottom <= srcRect.top || dstH <= 0) continue;
+      }
+    }
+    const int32_t dstW = p.dst.right - p.dst.left;
+    const bool unscaled = o->scaleX == 256 && o->scaleY == 256 && dstW == srcRect.right - srcRect.left &&
+                          dstH == srcRect.bottom - srcRect.top;
+    RECT drawn{};
+    if (unscaled) {
+      const int32_t x = baseX + offX, y = baseY + offY;
+      SPR_BlitWithMode(target, x, y, src, &srcRect, o->level, o->level2, mode);
+      drawn = RECT{x, y, x + dstW, y + dstH};
+    } else {
+      RECT d{baseX + ((offX * o->scaleX) >> 8), baseY + ((offY * o->scaleY) >> 8), 0, 0};
+      d.right = d.left + ((dstW * o->scaleX) >> 8);
+      d.bottom = d.top + ((dstH * o->scaleY) >> 8);
+      drawn = d;
+      if (d.right > d.left && d.bottom > d.top) SPR_BlitScaledWithMode(target, &d, src, &srcRect, o->level, o->level2, mode);
+    }
+    Map_RedrawForeground(view, owner, drawn.left, drawn.top, o->y, drawn.right - drawn.left, drawn.bottom - drawn.top);
+    if (DebugSwitch[4]) DRAW_Box(target, drawn.left, drawn.top, drawn.right, drawn.bottom, DD_PackColor(255, 255, 255));
+  }
+  if (DebugSwitch[6]) DRAW_Box(target, baseX - 2, baseY + o->z - 2, baseX + 3, baseY + o->z + 3, DD_PackColor(255, 0, 0));
+  if (DebugSwitch[5]) DRAW_VLine(target, baseY, baseY + o->z, baseX, DD_PackColor(255, 255, 0));
+  return 1;
+}
+
+int Map_DrawBitmapInView(TASK* view, int32_t object) {
+  MapViewData* v = Map_ViewData(view);
+  const SpriteObject* o = SPR_GetObject(object);
+  DDSurface* target = SPR_GetRenderTarget();
+  if (!v || !o || o->type != SPR_TYPE_BITMAP || !o->visible || !target) return 0;
+  DDSurface* src = SPR_GetBitmapSurface(o->bitmap);
+  if (!src) return 0;
+  TASK* owner = OwnerOf(o);
+  const int32_t shadow = owner && owner->disp ? owner->disp->word : 0;
+  if (shadow == 1 || shadow == 2) Map_DrawBitmapShadow(view, object, shadow == 1);
+  const int32_t x = o->x - v->cameraLeft + SPR_DrawOffsetX, y = o->y - o->z - v->cameraTop + SPR_DrawOffsetY;
+  const int32_t w = o->src.right - o->src.left, h = o->src.bottom - o->src.top;
+  RECT drawn{x, y, x + w, y + h};
+  if (o->scaleX == 256 && o->scaleY == 256 && o->width == w && o->height == h) {
+    SPR_BlitWithMode(target, x, y, src, &o->src, o->level, o->level2, o->blitMode);
+  } else {
+    drawn.right = x + ((o->width * o->scaleX) >> 8);
+    drawn.bottom = y + ((o->height * o->scaleY) >> 8);
+    RECT d = drawn;
+    if (d.right > d.left && d.bottom > d.top) SPR_BlitScaledWithMode(target, &d, src, &o->src, o->level, o->level2, o->blitMode);
+  }
+  Map_RedrawForeground(view, owner, drawn.left, drawn.top, o->y, drawn.right - drawn.left, drawn.bottom - drawn.top);
+  if (DebugSwitch[4]) DRAW_Box(target, drawn.left, drawn.top, drawn.right, drawn.bottom, DD_PackColor(255, 255, 255));
+  if (DebugSwitch[5]) DRAW_VLine(target, y, y + o->z, x, DD_PackColor(255, 255, 0));
+  return 1;
+}
+
+void Map_DrawListInView(TASK* view, const int16_t* list) {
+  MapViewData* v = Map_ViewData(view);
+  if (!v) return;
+  const bool hidden = Map_Hidden();
+  for (const int16_t* e = list; *e >= 0; ++e) {
+    SpriteObject* o = SPR_GetObject(*e);
+    TASK* owner = OwnerOf(o);
+    if (!o || !owner) continue;
+    if (owner->type == TT_MAP) {
+      if (owner != view) continue;
+      if (hidden) {
+        // Only this view's rectangle: the views drawn before it stay.
+        if (DDSurface* target = SPR_GetRenderTarget()) {
+          const RECT r{SPR_DrawOffsetX, SPR_DrawOffsetY, SPR_DrawOffsetX + v->shownWidth, SPR_DrawOffsetY + v->shownHeight};
+          DD_FillRect(target, &r, 1);
+        }
+        continue;
+      }
+    } else if (owner->type == TT_MAP_ANIOBJ && hidden) {
+      continue;
+    }
+    switch (o->type) {
+      case SPR_TYPE_PATTERN:
+        Map_DrawPatternInView(view, *e);
+        break;
+      case SPR_TYPE_BITMAP:
+        Map_DrawBitmapInView(view, *e);
+        break;
+      case SPR_TYPE_CALLBACK:
+        if (o->callback) o->callback(*e);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+int32_t Map_RenderViews(TASK* t, int) {
+  const RECT savedClip = g_Display.clip;
+  int16_t list[kSpriteListMax + 1];
+  Map_BuildDisplayList(list);
+  // A scene capture runs this pass again within the frame: it draws only.
+  const bool frame = SPR_GetRenderTargetVar() == &g_Display.renderTarget;
+  if (frame) StepFrame(list, true);
+  DDSurface** targetVar = SPR_GetRenderTargetVar();
+  DDSurface* target = SPR_GetRenderTarget();
+  for (TASK* view : g_StageMap.views) {
+    MapViewData* v = Map_ViewData(view);
+    if (!v) continue;
+    Map_UpdateCameraCorner(view);
+    if (!Map_ViewZoomed(v)) {
+      SPR_SetDrawOffset(v->screenX, v->screenY);
+      DD_SetClip(v->screenX, v->screenY, v->width, v->height);
+      Map_CollectVisibleObjects(view);
+      DrawBackdrop(view);
+      Map_DrawListInView(view, list);
+      DrawOwnerBox(view);
+    } else if (DDSurface* zoom = SPR_GetBitmapSurface(v->zoomBitmap); zoom && target) {
+      DDSurface* zoomTarget = zoom;
+      SPR_SetRenderTarget(&zoomTarget);
+      SPR_SetDrawOffset(0, 0);
+      DD_SetClip(0, 0, v->shownWidth, v->shownHeight);
+      // Transparent where nothing is drawn, so the picture of pass 1 shows
+      // through as in an unzoomed view.
+      const RECT all{0, 0, v->ringWidth, v->ringHeight};
+      DD_FillRect(zoom, &all, 0);
+      g_visibleCount = 0;
+      if (!Map_Hidden()) {
+        Map_CollectVisibleObjects(view);
+        DrawBackdrop(view);
+      }
+      Map_DrawListInView(view, list);
+      SPR_SetRenderTarget(targetVar);
+      DD_SetClip(v->screenX, v->screenY, v->width, v->height);
+      const RECT src{0, 0, v->shownWidth, v->shownHeight};
+      const RECT dst{v->screenX, v->screenY, v->screenX + v->width, v->screenY + v->height};
+      DD_BltStretch(target, &dst, zoom, &src, 0, 1);
+    }
+    if (frame && (RunMask & TASK_GROUP_BATTLE)) Map_StepViewZoom(view);
+  }
+  SPR_SetDrawOffset(0, 0);
+  g_Display.clip = savedClip;
+  return t->next;
+}
+
+void Map_StepViewZooms() {
+  int16_t list[kSpriteListMax + 1];
+  Map_BuildDisplayList(list);
+  StepFrame(list, false);
+}
