@@ -47,8 +47,19 @@ int32_t AdvSysCall(int32_t command, ScriptArgCell* args);
 // Game state and saves
 // ---------------------------------------------------------------------------
 
-// Writes a save slot (998 = before a battle, "Save999.dat").
+// Writes a save slot (998 = before a battle, "Save999.dat"); 1 saved, 0 when
+// nothing could be written (the previous file stays).
 int AdvSaveGame(int32_t slot, int32_t caption);
+
+// Words of the game state the battle side reads and writes (0 and ignored
+// while there is no game state): the story word (the chapter number), the
+// screen-filled flag (a fade left the screen covered with a plain colour) and
+// the run-over word (set when a continuous run has ended).
+int32_t AdvGetStoryWord();
+int32_t AdvGetScreenFilled();
+void AdvSetScreenFilled(int32_t value);
+int32_t AdvGetRunOverWord();
+void AdvSetRunOverWord(int32_t value);
 // Draws the loading picture at the lower right and presents at once.
 void AdvShowLoadingNotice();
 
