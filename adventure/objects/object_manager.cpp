@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adventure/adv_debug.h"
+#include "adventure/runtime/adv_runtime.h"
 #include "adventure/services.h"
 #include "battle/services.h"
 #include "engine/display/display.h"
@@ -10,15 +11,14 @@
 
 namespace {
 
-// The program's state as the draw passes see it. The game state's fill, the
-// event-picture and transition registers and the shake are not built yet:
-// until they are, nothing is filled or shown by them.
+// The program's state as the draw passes see it: the game state's fill, the
+// event-picture and transition registers, the stage map, the shake.
 class ProgramSceneHost final : public ObjectSceneHost {
  public:
-  bool ScreenFilled() const override { return false; }
-  uint16_t FillColour() const override { return 0; }
-  bool EventPictureShown() const override { return false; }
-  bool TransitionRunning() const override { return false; }
+  bool ScreenFilled() const override { return g_GameState != nullptr && g_GameState->screenFilled != 0; }
+  uint16_t FillColour() const override { return g_GameState != nullptr ? g_GameState->fillColour : 0; }
+  bool EventPictureShown() const override { return ActiveEventPicture != nullptr; }
+  bool TransitionRunning() const override { return ActiveTransition != nullptr; }
   bool StageMapLoaded() const override { return g_StageMap.loaded != 0; }
   uint32_t WaitMode() const override { return AdvWaitMode; }
   void FillRenderTarget(uint16_t colour) override {
@@ -26,7 +26,7 @@ class ProgramSceneHost final : public ObjectSceneHost {
     const RECT whole{0, 0, 640, 480};
     DD_FillRect(g_Display.renderTarget, &whole, colour);
   }
-  void ResetShake() override {}
+  void ResetShake() override { ShakeX = ShakeY = 0; }
   void HoldScenePasses(int resume) override { RP_HoldScenePasses(resume); }
   void CaptureScene() override { RP_CaptureLayer(kCaptureSlot); }
   void DrawCapture() override {
