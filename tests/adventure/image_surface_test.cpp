@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -195,6 +196,14 @@ TEST_P(SurfaceEnv, ClippingAgainstDestinationAndSource) {
   EXPECT_EQ(row[6], 0);
   d2.SetClip(-100, -100, 1000, 1000);
   EXPECT_EQ(sheet.Draw(&d2, 10, 1, 8, 128), 1);
+  // Points and rectangles at the ends of the 32-bit range are clipped away
+  // without overflow.
+  EXPECT_EQ(sheet.Draw(&d2, INT32_MAX, 0, 0, 256), 0);
+  EXPECT_EQ(sheet.Draw(&d2, INT32_MIN, INT32_MIN, 0, 256), 0);
+  const RECT huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  EXPECT_EQ(sheet.DrawRect(&d2, 0, 0, &huge, 0, 256), 0);  // the cut moves the point past the clip
+  EXPECT_EQ(sheet.DrawRect(&d2, INT32_MIN, INT32_MIN, &huge, 0, 256), 1);
+  EXPECT_EQ(Px(d2, 0, 0), 1);  // the sheet's own pixels, at the origin
   // A source rectangle reaching beyond the sheet on every side: only the
   // sheet's pixels are drawn, each at its own place, in every software mode.
   ImageSurface bright(16, 2, 0);
