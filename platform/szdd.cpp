@@ -6,49 +6,49 @@
 // 4-bit length - 3.
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/files.h"
 
 namespace plat::fs {
 
 namespace {
 constexpr uint8_t kMagic[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
-constexpr size_t kHeader = 14;
 constexpr size_t kWindow = 4096;
 }  // namespace
 
 bool ExpandSzdd(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
   out.clear();
   if (!data && size) return false;
-  if (size < sizeof(kMagic) || std::memcmp(data, kMagic, sizeof(kMagic)) != 0) {
+  ByteReader r(data, size);
+  uint8_t magic[sizeof kMagic];
+  if (!r.Bytes(magic, sizeof magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0) {
     out.assign(data, data + size);  // not compressed
     return true;
   }
-  if (size < kHeader || data[8] != 'A') return false;
-  const uint32_t expanded = static_cast<uint32_t>(data[10]) | (static_cast<uint32_t>(data[11]) << 8) |
-                            (static_cast<uint32_t>(data[12]) << 16) | (static_cast<uint32_t>(data[13]) << 24);
+  const uint8_t mode = r.U8();
+  (void)r.U8();  // the missing last character of the name
+  const uint32_t expanded = r.U32();
+  if (!r.Ok() || mode != 'A') return false;
   // Each body byte yields at most 18 / 2 = 9 output bytes: a larger size is a lie.
-  const size_t body = size - kHeader;
-  if (static_cast<uint64_t>(expanded) > static_cast<uint64_t>(body) * 9) return false;
+  if (static_cast<uint64_t>(expanded) > static_cast<uint64_t>(r.Remaining()) * 9) return false;
   std::vector<uint8_t> result;
   result.reserve(expanded);
 
   uint8_t window[kWindow];
   std::memset(window, ' ', sizeof(window));
   size_t wpos = kWindow - 16;
-  size_t in = kHeader;
-  while (in < size) {
-    const uint8_t flags = data[in++];
-    for (int bit = 0; bit < 8 && in < size; ++bit) {
+  while (!r.AtEnd()) {
+    const uint8_t flags = r.U8();
+    for (int bit = 0; bit < 8 && !r.AtEnd(); ++bit) {
       if (flags & (1u << bit)) {
-        const uint8_t c = data[in++];
+        const uint8_t c = r.U8();
         if (result.size() >= expanded) return false;
         result.push_back(c);
         window[wpos] = c;
         wpos = (wpos + 1) & (kWindow - 1);
       } else {
-        if (size - in < 2) return false;  // match cut off
-        const uint8_t b1 = data[in], b2 = data[in + 1];
-        in += 2;
+        const uint8_t b1 = r.U8(), b2 = r.U8();
+        if (!r.Ok()) return false;  // match cut off
         size_t from = static_cast<size_t>(b1) | (static_cast<size_t>(b2 & 0xF0) << 4);
         const size_t len = static_cast<size_t>(b2 & 0x0F) + 3;
         if (result.size() + len > expanded) return false;

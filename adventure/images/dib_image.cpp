@@ -14,7 +14,6 @@
 namespace {
 
 using plat::le::Get16;
-using plat::le::Get32;
 using plat::le::Put16;
 using plat::le::Put32;
 
@@ -22,19 +21,19 @@ bool SupportedDepth(int32_t bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-DibInfoHeader ParseInfo(const uint8_t* b) {
+DibInfoHeader ParseInfo(plat::ByteReader& r) {
   DibInfoHeader h;
-  h.size = Get32(b + 0);
-  h.width = static_cast<int32_t>(Get32(b + 4));
-  h.height = static_cast<int32_t>(Get32(b + 8));
-  h.planes = Get16(b + 12);
-  h.bitCount = Get16(b + 14);
-  h.compression = Get32(b + 16);
-  h.sizeImage = Get32(b + 20);
-  h.xPelsPerMeter = static_cast<int32_t>(Get32(b + 24));
-  h.yPelsPerMeter = static_cast<int32_t>(Get32(b + 28));
-  h.clrUsed = Get32(b + 32);
-  h.clrImportant = Get32(b + 36);
+  h.size = r.U32();
+  h.width = r.I32();
+  h.height = r.I32();
+  h.planes = r.U16();
+  h.bitCount = r.U16();
+  h.compression = r.U32();
+  h.sizeImage = r.U32();
+  h.xPelsPerMeter = r.I32();
+  h.yPelsPerMeter = r.I32();
+  h.clrUsed = r.U32();
+  h.clrImportant = r.U32();
   return h;
 }
 
@@ -116,12 +115,16 @@ int DibImage::Load(FileStream& stream, const char* name) {
   const uint64_t fileEnd = stream.Size() == 0xFFFFFFFFu ? UINT64_MAX : stream.Size();
   uint8_t fh[kDibFileHeaderSize];
   if (stream.Read(fh, sizeof fh) != sizeof fh) return refuse("shorter than a bitmap file header");
-  if (Get16(fh) != kDibFileType) return refuse("not a bitmap (no \"BM\")");
-  const uint32_t fileSize = Get32(fh + 2);
-  const uint32_t offBits = Get32(fh + 10);
+  plat::ByteReader file(fh, sizeof fh);
+  const uint16_t type = file.U16();
+  const uint32_t fileSize = file.U32();
+  file.Skip(4);  // reserved
+  const uint32_t offBits = file.U32();
+  if (type != kDibFileType) return refuse("not a bitmap (no \"BM\")");
   uint8_t ih[kDibInfoHeaderSize];
   if (stream.Read(ih, sizeof ih) != sizeof ih) return refuse("truncated info header");
-  DibInfoHeader h = ParseInfo(ih);
+  plat::ByteReader infoHeader(ih, sizeof ih);
+  DibInfoHeader h = ParseInfo(infoHeader);
   if (h.size < kDibInfoHeaderSize) return refuse("info header shorter than 40 bytes");
   if (h.width <= 0 || h.height == 0 || h.width > kDibMaxSide || h.height > kDibMaxSide || h.height < -kDibMaxSide)
     return refuse("picture size out of range");

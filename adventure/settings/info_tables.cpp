@@ -5,6 +5,7 @@
 
 #include "adventure/adv_debug.h"
 #include "adventure/files/file_stream.h"
+#include "platform/bytes.h"
 #include "platform/window.h"
 
 BgmInfoRow BGMInfo[kBgmInfoRows];
@@ -73,23 +74,22 @@ bool AsciiEqualNoCase(const char* a, const char* b, size_t n) {
 // word. Returns the number of texts that had to be cut.
 int DecodeRecord(const TableLayout& layout, const uint8_t* in, uint8_t* out) {
   const size_t size = layout.desc.recordSize;
-  size_t at = 0;
+  plat::ByteReader r(in, size);
   int cut = 0;
   auto words = [&](size_t end) {
-    for (; at < end; at += 4) {
-      const uint32_t v = static_cast<uint32_t>(in[at]) | (static_cast<uint32_t>(in[at + 1]) << 8) |
-                         (static_cast<uint32_t>(in[at + 2]) << 16) | (static_cast<uint32_t>(in[at + 3]) << 24);
+    while (r.Ok() && r.Pos() < end) {
+      const size_t at = r.Pos();
+      const uint32_t v = r.U32();
       std::memcpy(out + at, &v, 4);
     }
   };
   for (const TextField& t : layout.texts) {
     words(t.offset);
-    std::memcpy(out + t.offset, in + t.offset, t.size);
+    r.Bytes(out + t.offset, t.size);
     if (std::memchr(out + t.offset, 0, t.size) == nullptr) {
       out[t.offset + t.size - 1] = 0;
       ++cut;
     }
-    at = t.offset + t.size;
   }
   words(size);
   return cut;

@@ -1,9 +1,11 @@
 #include "adventure/settings/system_block.h"
 
 #include <cstring>
+#include <vector>
 
 #include "adventure/adv_debug.h"
 #include "engine/display/display.h"
+#include "platform/bytes.h"
 
 SystemBlock g_SystemBlock;
 
@@ -78,29 +80,32 @@ void SystemBlockDefaults(SystemBlock& b) {
 
 void SystemBlockToBytes(const SystemBlock& block, uint8_t* out) {
   const auto* src = reinterpret_cast<const uint8_t*>(&block);
+  std::vector<uint8_t> image;
+  image.reserve(kSystemBlockSize);
+  plat::ByteWriter w(image);
   ForEachWord([&](size_t at, int width) {
     if (width == 2) {
       uint16_t v;
       std::memcpy(&v, src + at, 2);
-      out[at] = static_cast<uint8_t>(v);
-      out[at + 1] = static_cast<uint8_t>(v >> 8);
+      w.U16(v);
     } else {
       uint32_t v;
       std::memcpy(&v, src + at, 4);
-      for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+      w.U32(v);
     }
   });
+  std::memcpy(out, image.data(), kSystemBlockSize);
 }
 
 void SystemBlockFromBytes(const uint8_t* in, SystemBlock& block) {
   auto* dst = reinterpret_cast<uint8_t*>(&block);
+  plat::ByteReader r(in, kSystemBlockSize);
   ForEachWord([&](size_t at, int width) {
     if (width == 2) {
-      const uint16_t v = static_cast<uint16_t>(in[at] | (in[at + 1] << 8));
+      const uint16_t v = r.U16();
       std::memcpy(dst + at, &v, 2);
     } else {
-      uint32_t v = 0;
-      for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(in[at + i]) << (8 * i);
+      const uint32_t v = r.U32();
       std::memcpy(dst + at, &v, 4);
     }
   });

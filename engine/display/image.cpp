@@ -119,19 +119,28 @@ void DrawImage(DDSurface* surface, int32_t x, int32_t y, int32_t imgW, int32_t i
 
 int DD_ParseBmp(const uint8_t* data, size_t size, DibBlock& out) {
   out = DibBlock{};
-  if (!data || size < kFileHeader + kInfoHeader || data[0] != 'B' || data[1] != 'M') return 0;
-  const uint32_t bfSize = Get32(data + 2);
-  const uint32_t bfOffBits = Get32(data + 10);
+  plat::ByteReader file(data, size);
+  const uint16_t type = file.U16();
+  const uint32_t bfSize = file.U32();
+  file.Skip(4);  // reserved
+  const uint32_t bfOffBits = file.U32();
+  if (!file.Ok() || type != ('B' | ('M' << 8))) return 0;
   if (bfSize < kFileHeader + kInfoHeader || bfSize > size) return 0;
-  const uint8_t* blk = data + kFileHeader;
+  // The block after the file header, as far as the file header says.
   const size_t blkSize = bfSize - kFileHeader;
-  const uint32_t biSize = Get32(blk);
+  const std::span<const uint8_t> block = file.Span(blkSize);
+  plat::ByteReader info(block);
+  const uint32_t biSize = info.U32();
+  const int32_t width = info.I32();
+  const int32_t height = info.I32();
+  info.Skip(2);  // planes
+  const uint16_t bitCount = info.U16();
+  const uint32_t compression = info.U32();
+  info.Skip(12);  // image size, resolution
+  const uint32_t clrUsed = info.U32();
+  if (!file.Ok() || !info.Ok()) return 0;
   if (biSize < kInfoHeader || biSize > blkSize) return 0;
-  const int32_t width = static_cast<int32_t>(Get32(blk + 4));
-  const int32_t height = static_cast<int32_t>(Get32(blk + 8));
-  const uint16_t bitCount = Get16(blk + 14);
-  const uint32_t compression = Get32(blk + 16);
-  const uint32_t clrUsed = Get32(blk + 32);
+  const uint8_t* blk = block.data();
   if (width <= 0 || height <= 0) return 0;
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) return 0;
   if (compression != 0 && compression != 3) return 0;  // only uncompressed bits (and bit-field masks)
@@ -226,23 +235,28 @@ void DD_DrawDibToSurface(DDSurface* surface, int32_t x, int32_t y, const DibBloc
 
 int GRP_Parse(const uint8_t* data, size_t size, GrpImage& out) {
   GRP_Free(out);
-  if (!data || size < kGrpHeader || data[0] != 'G' || data[1] != 'R') return 0;
-  const bool packed = data[2] == '2';
-  const uint16_t depth = Get16(data + 3);
-  const int32_t width = static_cast<int32_t>(Get32(data + 5));
-  const int32_t height = static_cast<int32_t>(Get32(data + 9));
+  plat::ByteReader r(data, size);
+  char magic[3];
+  r.Bytes(magic, 3);
+  const uint16_t depth = r.U16();
+  const int32_t width = r.I32();
+  const int32_t height = r.I32();
+  if (!r.Ok() || magic[0] != 'G' || magic[1] != 'R') return 0;
+  const bool packed = magic[2] == '2';
   if (width <= 0 || height <= 0) return 0;
   const uint64_t body = GrpBodySize(depth, static_cast<uint64_t>(width) * static_cast<uint64_t>(height));
   if (body == 0 || body > UINT32_MAX) return 0;
-  const uint8_t* in = data + kGrpHeader;
-  const size_t left = size - kGrpHeader;
+  const std::span<const uint8_t> rest = r.Span(r.Remaining());
+  const uint8_t* in = rest.data();
+  const size_t left = rest.size();
   if (!packed) {
     if (left < body) return 0;
   } else {
     // The stream must unpack to exactly the body, and its tokens (at most 32
     // bytes each) must be able to produce it before anything is allocated.
-    if (left < 8) return 0;
-    const uint32_t raw = Get32(in), tokens = Get32(in + 4);
+    plat::ByteReader head(rest);
+    const uint32_t raw = head.U32(), tokens = head.U32();
+    if (!head.Ok()) return 0;
     if (raw != body || body > uint64_t{tokens} * 32 || (uint64_t{tokens} + 7) / 8 > left - 8) return 0;
   }
   try {
@@ -384,10 +398,12 @@ SurfaceBackup* DD_SaveSurface(DDSurface* surface) {
 }
 
 DDSurface* DD_RestoreSurface(SurfaceBackup*& backup) {
-  if (!backup || backup->data.size() < 16) return nullptr;
+  if (!backup) return nullptr;
+  plat::ByteReader r(backup->data);
+  const uint32_t w = r.U32(), h = r.U32(), sys = r.U32();
+  const int32_t key = r.I32();
+  if (!r.Ok()) return nullptr;
   const uint8_t* p = backup->data.data();
-  const uint32_t w = Get32(p), h = Get32(p + 4), sys = Get32(p + 8);
-  const int32_t key = static_cast<int32_t>(Get32(p + 12));
   if (w == 0 || h == 0 || w > INT32_MAX / 2 || uint64_t{w} * 2 * h != backup->data.size() - 16) return nullptr;
   DDSurface* s = DD_CreateSurface(static_cast<int32_t>(w), static_cast<int32_t>(h), sys == 1 ? 1 : 0);
   if (!s) return nullptr;

@@ -8,8 +8,6 @@
 
 namespace {
 
-using plat::le::Get32;
-
 constexpr size_t kWindow = 2048;
 constexpr size_t kMaxMatch = 32;
 constexpr size_t kMinMatch = 3;
@@ -25,13 +23,12 @@ inline uint32_t Hash3(const uint8_t* p) {
 
 // Decodes n tokens (flags, then token bytes) into dest[0, raw). The output must
 // come to exactly raw bytes; every token is checked against both buffers.
-bool Decode(const uint8_t* flags, uint32_t n, const uint8_t* tok, size_t d, uint8_t* dest, size_t raw) {
-  size_t t = 0, out = 0;
+bool Decode(const uint8_t* flags, uint32_t n, plat::ByteReader tok, uint8_t* dest, size_t raw) {
+  size_t out = 0;
   for (uint32_t i = 0; i < n; ++i) {
     if (flags[i >> 3] & (1u << (i & 7))) {
-      if (d - t < 2) return false;
-      const uint32_t v = static_cast<uint32_t>(tok[t]) | (static_cast<uint32_t>(tok[t + 1]) << 8);
-      t += 2;
+      const uint32_t v = tok.U16();
+      if (!tok.Ok()) return false;
       const size_t dist = (v >> 5) + 1, len = (v & 31) + 1;
       if (dist > out || len > raw - out) return false;
       uint8_t* o = dest + out;
@@ -43,8 +40,9 @@ bool Decode(const uint8_t* flags, uint32_t n, const uint8_t* tok, size_t d, uint
       }
       out += len;
     } else {
-      if (t >= d || out >= raw) return false;
-      dest[out++] = tok[t++];
+      const uint8_t c = tok.U8();
+      if (!tok.Ok() || out >= raw) return false;
+      dest[out++] = c;
     }
   }
   return out == raw;
@@ -121,19 +119,19 @@ int PACK_Write(plat::fs::File& file, const void* data, size_t size) {
 
 int PACK_Unpack(const uint8_t* data, size_t size, void* dest, size_t capacity, uint32_t* rawSize,
                 size_t* consumed) {
-  if (!data || size < 8) return 0;
-  const uint32_t raw = Get32(data);
+  if (!data) return 0;
+  plat::ByteReader r(data, size);
+  const uint32_t raw = r.U32();
+  const uint32_t n = r.U32();
+  if (!r.Ok()) return 0;
   if (rawSize) *rawSize = raw;
   if (raw > capacity || (raw && !dest)) return 0;
-  const uint32_t n = Get32(data + 4);
-  const size_t flagBytes = (static_cast<size_t>(n) + 7) / 8;
-  if (size - 8 < flagBytes || size - 8 - flagBytes < 4) return 0;
-  const uint8_t* flags = data + 8;
-  const uint32_t d = Get32(flags + flagBytes);
-  const size_t head = 8 + flagBytes + 4;
-  if (size - head < d) return 0;
-  if (!Decode(flags, n, data + head, d, static_cast<uint8_t*>(dest), raw)) return 0;
-  if (consumed) *consumed = head + d;
+  const std::span<const uint8_t> flags = r.Span((static_cast<size_t>(n) + 7) / 8);
+  const uint32_t d = r.U32();
+  const plat::ByteReader tokens = r.Sub(d);
+  if (!r.Ok()) return 0;
+  if (!Decode(flags.data(), n, tokens, static_cast<uint8_t*>(dest), raw)) return 0;
+  if (consumed) *consumed = r.Pos();
   return 1;
 }
 
@@ -141,24 +139,29 @@ namespace {
 
 bool ReadExact(plat::fs::File& f, void* buf, size_t n) { return n == 0 || f.Read(buf, n) == n; }
 
+uint32_t ReadU32(plat::fs::File& f, bool& ok) {
+  uint8_t b[4];
+  ok = ok && ReadExact(f, b, 4);
+  plat::ByteReader r(b, ok ? 4 : 0);
+  return r.U32();
+}
+
 // Reads the stream's fields; every length is checked against the bytes left in
 // the file before anything is allocated.
 bool ReadStream(plat::fs::File& f, uint32_t& raw, uint32_t& n, std::vector<uint8_t>& flags,
                 std::vector<uint8_t>& tokens, uint32_t* rawSize) {
-  uint8_t b[4];
-  if (!ReadExact(f, b, 4)) return false;
-  raw = Get32(b);
-  if (rawSize) *rawSize = raw;
-  if (!ReadExact(f, b, 4)) return false;
-  n = Get32(b);
+  bool ok = true;
+  raw = ReadU32(f, ok);
+  if (ok && rawSize) *rawSize = raw;
+  n = ReadU32(f, ok);
+  if (!ok) return false;
   const int64_t left = f.Size() - f.Tell();
   const size_t flagBytes = (static_cast<size_t>(n) + 7) / 8;
   if (left < 4 || static_cast<uint64_t>(left - 4) < flagBytes) return false;
   flags.resize(flagBytes);
   if (!ReadExact(f, flags.data(), flagBytes)) return false;
-  if (!ReadExact(f, b, 4)) return false;
-  const uint32_t d = Get32(b);
-  if (static_cast<uint64_t>(f.Size() - f.Tell()) < d) return false;
+  const uint32_t d = ReadU32(f, ok);
+  if (!ok || static_cast<uint64_t>(f.Size() - f.Tell()) < d) return false;
   tokens.resize(d);
   return ReadExact(f, tokens.data(), d);
 }
@@ -170,7 +173,7 @@ int PACK_Read(plat::fs::File& file, void* dest, size_t capacity, uint32_t* rawSi
   std::vector<uint8_t> flags, tokens;
   if (!ReadStream(file, raw, n, flags, tokens, rawSize)) return 0;
   if (raw > capacity || (raw && !dest)) return 0;
-  return Decode(flags.data(), n, tokens.data(), tokens.size(), static_cast<uint8_t*>(dest), raw) ? 1 : 0;
+  return Decode(flags.data(), n, plat::ByteReader(tokens), static_cast<uint8_t*>(dest), raw) ? 1 : 0;
 }
 
 int PACK_ReadAlloc(plat::fs::File& file, std::vector<uint8_t>& out, uint32_t* rawSize) {
@@ -182,7 +185,7 @@ int PACK_ReadAlloc(plat::fs::File& file, std::vector<uint8_t>& out, uint32_t* ra
   // refused before it is allocated.
   if (raw > static_cast<uint64_t>(n) * kMaxMatch) return 0;
   out.assign(raw, 0);
-  if (!Decode(flags.data(), n, tokens.data(), tokens.size(), out.data(), raw)) {
+  if (!Decode(flags.data(), n, plat::ByteReader(tokens), out.data(), raw)) {
     out.clear();
     out.shrink_to_fit();
     return 0;

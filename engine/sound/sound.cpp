@@ -14,23 +14,20 @@ namespace snd = plat::snd;
 
 namespace {
 
-using plat::le::Get16;
-using plat::le::Get32;
-
 snd::Device* g_device = nullptr;
 SoundDeviceHolder* g_holder = nullptr;
 snd::Device* g_published = nullptr;
 SoundHandle g_fileOnce = nullptr;
 
 // The 16 bytes of a PCM format (the extra size, when stored, is not used).
-snd::WaveFormat ReadFormat(const uint8_t* p) {
+snd::WaveFormat ReadFormat(plat::ByteReader& r) {
   snd::WaveFormat f;
-  f.formatTag = Get16(p);
-  f.channels = Get16(p + 2);
-  f.samplesPerSec = Get32(p + 4);
-  f.avgBytesPerSec = Get32(p + 8);
-  f.blockAlign = Get16(p + 12);
-  f.bitsPerSample = Get16(p + 14);
+  f.formatTag = r.U16();
+  f.channels = r.U16();
+  f.samplesPerSec = r.U32();
+  f.avgBytesPerSec = r.U32();
+  f.blockAlign = r.U16();
+  f.bitsPerSample = r.U16();
   f.extraSize = 0;
   return f;
 }
@@ -96,24 +93,28 @@ void SYS_ShutdownSound() {
 
 int SND_ParseSnd(const uint8_t* data, size_t size, std::vector<uint8_t>& pcm, snd::WaveFormat& format) {
   pcm.clear();
-  constexpr size_t kHeader = 2 + 1 + 18 + 4;
-  if (!data || size < kHeader || data[0] != 'S' || data[1] != 'N') return 0;
-  const bool packed = data[2] == 'D';
-  format = ReadFormat(data + 3);
-  const uint32_t bytes = Get32(data + 21);
+  plat::ByteReader r(data, size);
+  char magic[3];
+  r.Bytes(magic, 3);
+  format = ReadFormat(r);
+  r.Skip(2);  // the format's extra size
+  const uint32_t bytes = r.U32();
+  if (!r.Ok() || magic[0] != 'S' || magic[1] != 'N') return 0;
+  const bool packed = magic[2] == 'D';
   if (!snd::IsPlayableFormat(format) || bytes == 0 || bytes > kSoundMaxBytes) return 0;
-  const uint8_t* body = data + kHeader;
-  const size_t held = size - kHeader;
+  const std::span<const uint8_t> body = r.Span(r.Remaining());
   if (!packed) {
-    if (held < bytes) return 0;
-    pcm.assign(body, body + bytes);
+    if (body.size() < bytes) return 0;
+    pcm.assign(body.begin(), body.begin() + bytes);
     return 1;
   }
   // The stream says how much it unpacks to; it must fit the header's size.
   // What it leaves of the block is silence (the midpoint in 8-bit samples).
-  if (held < 4 || Get32(body) > bytes) return 0;
+  plat::ByteReader head(body);
+  const uint32_t raw = head.U32();
+  if (!head.Ok() || raw > bytes) return 0;
   pcm.assign(bytes, format.bitsPerSample == 8 ? 0x80 : 0);
-  if (!PACK_Unpack(body, held, pcm.data(), pcm.size(), nullptr, nullptr)) {
+  if (!PACK_Unpack(body.data(), body.size(), pcm.data(), pcm.size(), nullptr, nullptr)) {
     pcm.clear();
     return 0;
   }
@@ -122,31 +123,38 @@ int SND_ParseSnd(const uint8_t* data, size_t size, std::vector<uint8_t>& pcm, sn
 
 int SND_ParseWav(const uint8_t* data, size_t size, std::vector<uint8_t>& pcm, snd::WaveFormat& format) {
   pcm.clear();
-  if (!data || size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) return 0;
-  const uint8_t* fmt = nullptr;
-  const uint8_t* body = nullptr;
-  uint32_t bodySize = 0;
+  plat::ByteReader r(data, size);
+  char riff[4], wave[4];
+  r.Bytes(riff, 4);
+  r.Skip(4);  // the RIFF size
+  r.Bytes(wave, 4);
+  if (!r.Ok() || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(wave, "WAVE", 4) != 0) return 0;
+  std::span<const uint8_t> fmt, body;
+  bool haveFmt = false, haveBody = false;
   // Chunks of the form in any order, each padded to an even size.
-  size_t at = 12;
-  while (at + 8 <= size && (!fmt || !body)) {
-    const uint8_t* chunk = data + at;
-    const uint32_t chunkSize = Get32(chunk + 4);
-    const size_t avail = size - at - 8;
-    if (std::memcmp(chunk, "fmt ", 4) == 0 && !fmt) {
+  while (r.Has(8) && (!haveFmt || !haveBody)) {
+    char id[4];
+    r.Bytes(id, 4);
+    const uint32_t chunkSize = r.U32();
+    const size_t avail = r.Remaining();
+    if (std::memcmp(id, "fmt ", 4) == 0 && !haveFmt) {
       if (chunkSize < 16 || avail < 16) return 0;
-      fmt = chunk + 8;
-    } else if (std::memcmp(chunk, "data", 4) == 0 && !body) {
+      fmt = std::span<const uint8_t>(r.Here(), 16);
+      haveFmt = true;
+    } else if (std::memcmp(id, "data", 4) == 0 && !haveBody) {
       if (chunkSize > avail) return 0;  // every byte must be there
-      body = chunk + 8;
-      bodySize = chunkSize;
+      body = std::span<const uint8_t>(r.Here(), chunkSize);
+      haveBody = true;
     }
-    if (chunkSize > avail) break;
-    at += 8 + static_cast<size_t>(chunkSize) + (chunkSize & 1);
+    const uint64_t step = uint64_t{chunkSize} + (chunkSize & 1);
+    if (step > avail) break;
+    r.Skip(static_cast<size_t>(step));
   }
-  if (!fmt || !body) return 0;
-  format = ReadFormat(fmt);
-  if (!snd::IsPlayableFormat(format) || bodySize == 0 || bodySize > kSoundMaxBytes) return 0;
-  pcm.assign(body, body + bodySize);
+  if (!haveFmt || !haveBody) return 0;
+  plat::ByteReader f(fmt);
+  format = ReadFormat(f);
+  if (!snd::IsPlayableFormat(format) || body.empty() || body.size() > kSoundMaxBytes) return 0;
+  pcm.assign(body.begin(), body.end());
   return 1;
 }
 

@@ -1,8 +1,10 @@
 #include "engine/tasks/skill_block.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/shell/utility.h"
+#include "platform/bytes.h"
 
 PilotSkillBlock PilotSkills[2];
 
@@ -10,53 +12,7 @@ const uint16_t kDefaultEquipList[kEquipSlots] = {0, 3, 12, 69, 99, 168, 6, 78, 5
 
 namespace {
 
-// Stored offsets of the image.
-constexpr size_t kOffEquip = 2;
-constexpr size_t kOffCurrent = 262;
-constexpr size_t kOffSlot = 264;
-constexpr size_t kOffProgress = 268;
-constexpr size_t kOffMechDb = 7468;
-constexpr size_t kOffBestHits = 9268;
-constexpr size_t kOffBestDamage = 9272;
-constexpr size_t kOffUseCount = 9276;
-constexpr size_t kOffCounters = 10476;  // ten u32 counters
-constexpr size_t kOffReserved = 10516;
-constexpr size_t kRowSize = 24;
-
-class Writer {
- public:
-  explicit Writer(uint8_t* p) : p_(p) {}
-  void U8(size_t at, uint8_t v) { p_[at] = v; }
-  void U16(size_t at, uint16_t v) {
-    p_[at] = static_cast<uint8_t>(v);
-    p_[at + 1] = static_cast<uint8_t>(v >> 8);
-  }
-  void U32(size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p_[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-  }
-  void Bytes(size_t at, const uint8_t* v, size_t n) { std::memcpy(p_ + at, v, n); }
-
- private:
-  uint8_t* p_;
-};
-
-class Reader {
- public:
-  explicit Reader(const uint8_t* p) : p_(p) {}
-  uint8_t U8(size_t at) const { return p_[at]; }
-  uint16_t U16(size_t at) const { return static_cast<uint16_t>(p_[at] | (p_[at + 1] << 8)); }
-  uint32_t U32(size_t at) const {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | p_[at + static_cast<size_t>(i)];
-    return v;
-  }
-  void Bytes(size_t at, uint8_t* v, size_t n) const { std::memcpy(v, p_ + at, n); }
-
- private:
-  const uint8_t* p_;
-};
-
-// The ten statistics counters from byte 10476 on, in stored order.
+// The ten statistics counters, in stored order (from byte 10476 on).
 constexpr uint32_t PilotSkillBlock::*kCounters[10] = {
     &PilotSkillBlock::groundAttacks, &PilotSkillBlock::airAttacks,     &PilotSkillBlock::nearAttacks,
     &PilotSkillBlock::farAttacks,    &PilotSkillBlock::strikeAttacks,  &PilotSkillBlock::shootAttacks,
@@ -102,41 +58,39 @@ bool PSB_SelectList(PilotSkillBlock* b, int n) {
 }
 
 void PSB_Write(const PilotSkillBlock& b, uint8_t* out) {
-  std::memset(out, 0, kPilotSkillBlockSize);
-  Writer w(out);
-  w.U16(0, b.reserved0);
-  for (int l = 0; l < kEquipLists; ++l)
-    for (int s = 0; s < kEquipSlots; ++s) w.U16(kOffEquip + 2 * static_cast<size_t>(l * kEquipSlots + s), b.equip[l][s]);
-  w.U16(kOffCurrent, static_cast<uint16_t>(b.currentList));
-  w.U32(kOffSlot, 0);  // an address in memory; never stored
-  for (size_t i = 0; i < kSkillRows; ++i) {
-    const WazaProgress& r = b.progress[i];
-    const size_t at = kOffProgress + i * kRowSize;
-    w.U8(at + 0, r.state);
-    w.U8(at + 1, r.grade);
-    w.Bytes(at + 2, r.reserved, 2);
-    w.U32(at + 4, r.uses);
-    w.U32(at + 8, static_cast<uint32_t>(r.proficiency));
-    w.U32(at + 12, static_cast<uint32_t>(r.experience));
-    w.U32(at + 16, static_cast<uint32_t>(r.experienceAtReset));
-    w.U16(at + 20, static_cast<uint16_t>(r.costReduction));
-    w.Bytes(at + 22, r.reserved2, 2);
+  std::vector<uint8_t> image;
+  image.reserve(kPilotSkillBlockSize);
+  plat::ByteWriter w(image);
+  w.U16(b.reserved0);
+  for (const auto& list : b.equip)
+    for (uint16_t skill : list) w.U16(skill);
+  w.U16(static_cast<uint16_t>(b.currentList));
+  w.U32(0);  // an address in memory; never stored
+  for (const WazaProgress& r : b.progress) {
+    w.U8(r.state);
+    w.U8(r.grade);
+    w.Bytes(r.reserved, sizeof r.reserved);
+    w.U32(r.uses);
+    w.I32(r.proficiency);
+    w.I32(r.experience);
+    w.I32(r.experienceAtReset);
+    w.I16(r.costReduction);
+    w.Bytes(r.reserved2, sizeof r.reserved2);
   }
-  for (size_t i = 0; i < kMechDbRows; ++i) {
-    const MechDbRow& r = b.mechDb[i];
-    const size_t at = kOffMechDb + i * kRowSize;
-    w.U8(at + 0, r.known);
-    w.U8(at + 1, r.named);
-    w.U8(at + 2, r.detailed);
-    w.U8(at + 3, r.reserved);
-    w.U32(at + 4, r.encounters);
-    w.Bytes(at + 8, r.reserved2, 16);
+  for (const MechDbRow& r : b.mechDb) {
+    w.U8(r.known);
+    w.U8(r.named);
+    w.U8(r.detailed);
+    w.U8(r.reserved);
+    w.U32(r.encounters);
+    w.Bytes(r.reserved2, sizeof r.reserved2);
   }
-  w.U32(kOffBestHits, b.bestComboHits);
-  w.U32(kOffBestDamage, b.bestComboDamage);
-  for (size_t i = 0; i < kSkillRows; ++i) w.U32(kOffUseCount + 4 * i, b.useCount[i]);
-  for (size_t i = 0; i < 10; ++i) w.U32(kOffCounters + 4 * i, b.*kCounters[i]);
-  w.Bytes(kOffReserved, b.reserved1, sizeof b.reserved1);
+  w.U32(b.bestComboHits);
+  w.U32(b.bestComboDamage);
+  for (uint32_t n : b.useCount) w.U32(n);
+  for (auto counter : kCounters) w.U32(b.*counter);
+  w.Bytes(b.reserved1, sizeof b.reserved1);
+  std::memcpy(out, image.data(), kPilotSkillBlockSize);
 }
 
 bool PSB_Read(PilotSkillBlock* b, const uint8_t* data, size_t size) {
@@ -144,53 +98,52 @@ bool PSB_Read(PilotSkillBlock* b, const uint8_t* data, size_t size) {
     Report("stored size is not 10548", static_cast<long>(size));
     return false;
   }
-  const Reader r(data);
-  const int16_t current = static_cast<int16_t>(r.U16(kOffCurrent));
-  if (current < 0 || current >= kEquipLists) {
-    Report("current equip list out of 0..9", current);
+  plat::ByteReader r(data, size);
+  PilotSkillBlock t{};
+  t.reserved0 = r.U16();
+  for (auto& list : t.equip)
+    for (uint16_t& skill : list) skill = r.U16();
+  t.currentList = r.I16();
+  (void)r.U32();  // the stored address is never used
+  t.currentListSlot = 0;
+  for (WazaProgress& p : t.progress) {
+    p.state = r.U8();
+    p.grade = r.U8();
+    r.Bytes(p.reserved, sizeof p.reserved);
+    p.uses = r.U32();
+    p.proficiency = r.I32();
+    p.experience = r.I32();
+    p.experienceAtReset = r.I32();
+    p.costReduction = r.I16();
+    r.Bytes(p.reserved2, sizeof p.reserved2);
+  }
+  for (MechDbRow& m : t.mechDb) {
+    m.known = r.U8();
+    m.named = r.U8();
+    m.detailed = r.U8();
+    m.reserved = r.U8();
+    m.encounters = r.U32();
+    r.Bytes(m.reserved2, sizeof m.reserved2);
+  }
+  t.bestComboHits = r.U32();
+  t.bestComboDamage = r.U32();
+  for (uint32_t& n : t.useCount) n = r.U32();
+  for (auto counter : kCounters) t.*counter = r.U32();
+  r.Bytes(t.reserved1, sizeof t.reserved1);
+  if (!r.Ok() || !r.AtEnd()) {
+    Report("stored fields do not fill 10548 bytes", static_cast<long>(r.Pos()));
     return false;
   }
-  for (size_t i = 0; i < static_cast<size_t>(kEquipLists * kEquipSlots); ++i) {
-    const uint16_t s = r.U16(kOffEquip + 2 * i);
-    if (s >= kSkillRows) {
-      Report("skill number of an equip list out of 0..299", s);
-      return false;
-    }
+  if (t.currentList < 0 || t.currentList >= kEquipLists) {
+    Report("current equip list out of 0..9", t.currentList);
+    return false;
   }
-  PilotSkillBlock t{};
-  t.reserved0 = r.U16(0);
-  for (int l = 0; l < kEquipLists; ++l)
-    for (int s = 0; s < kEquipSlots; ++s) t.equip[l][s] = r.U16(kOffEquip + 2 * static_cast<size_t>(l * kEquipSlots + s));
-  t.currentList = current;
-  t.currentListSlot = 0;
-  for (size_t i = 0; i < kSkillRows; ++i) {
-    WazaProgress& p = t.progress[i];
-    const size_t at = kOffProgress + i * kRowSize;
-    p.state = r.U8(at + 0);
-    p.grade = r.U8(at + 1);
-    r.Bytes(at + 2, p.reserved, 2);
-    p.uses = r.U32(at + 4);
-    p.proficiency = static_cast<int32_t>(r.U32(at + 8));
-    p.experience = static_cast<int32_t>(r.U32(at + 12));
-    p.experienceAtReset = static_cast<int32_t>(r.U32(at + 16));
-    p.costReduction = static_cast<int16_t>(r.U16(at + 20));
-    r.Bytes(at + 22, p.reserved2, 2);
-  }
-  for (size_t i = 0; i < kMechDbRows; ++i) {
-    MechDbRow& m = t.mechDb[i];
-    const size_t at = kOffMechDb + i * kRowSize;
-    m.known = r.U8(at + 0);
-    m.named = r.U8(at + 1);
-    m.detailed = r.U8(at + 2);
-    m.reserved = r.U8(at + 3);
-    m.encounters = r.U32(at + 4);
-    r.Bytes(at + 8, m.reserved2, 16);
-  }
-  t.bestComboHits = r.U32(kOffBestHits);
-  t.bestComboDamage = r.U32(kOffBestDamage);
-  for (size_t i = 0; i < kSkillRows; ++i) t.useCount[i] = r.U32(kOffUseCount + 4 * i);
-  for (size_t i = 0; i < 10; ++i) t.*kCounters[i] = r.U32(kOffCounters + 4 * i);
-  r.Bytes(kOffReserved, t.reserved1, sizeof t.reserved1);
+  for (const auto& list : t.equip)
+    for (uint16_t skill : list)
+      if (skill >= kSkillRows) {
+        Report("skill number of an equip list out of 0..299", skill);
+        return false;
+      }
   *b = t;
   return true;
 }
