@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/text.h"
 
@@ -255,20 +256,34 @@ struct Resolved {
 // splitting such a name gives back its own parts.
 bool PlainHostName(std::string_view s) { return s.find('\\') == std::string_view::npos && ValidUtf8(s); }
 
+// Host folders found by HostPrefixEnd (cleared with the listings).
+std::unordered_set<std::string> g_hostDirs;
+
 bool HostIsDir(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    if (g_hostDirs.count(path)) return true;
+  }
   struct stat st{};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  if (g_hostDirs.size() >= kMaxCachedFolders) g_hostDirs.clear();
+  g_hostDirs.insert(path);
+  return true;
 }
 
-// How much of an absolute name is the host's own: the whole name when it
-// exists as spelled, else its longest run of leading folders that exist as
-// spelled. Those bytes are taken as they are, never converted from CP932 nor
-// split at '\' (a host folder may be any bytes). 0 when the name is plain.
+// How much of an absolute name is the host's own: its longest run of leading
+// folders that exist as spelled, or the whole name when it names a file as
+// spelled (a last part without '\' is tried so). Those bytes are taken as
+// they are, never converted from CP932 nor split at '\' (a host folder may be
+// any bytes). 0 when the name is plain.
 size_t HostPrefixEnd(std::string_view name) {
   if (name.empty() || name[0] != '/' || PlainHostName(name)) return 0;
-  struct stat st{};
-  if (::stat(std::string(name).c_str(), &st) == 0) return name.size();
   size_t end = name.rfind('/');
+  if (name.find('\\', end) == std::string_view::npos) {
+    struct stat st{};
+    if (::stat(std::string(name).c_str(), &st) == 0) return name.size();
+  }
   while (end != std::string_view::npos && end > 0) {
     if (HostIsDir(std::string(name.substr(0, end)))) return end;
     end = name.rfind('/', end - 1);
@@ -401,6 +416,7 @@ std::optional<std::string> ResolveExisting(std::string_view winName) {
 void FlushCache() {
   std::lock_guard<std::mutex> lock(g_cacheMutex);
   g_cache.clear();
+  g_hostDirs.clear();
 }
 
 bool Exists(std::string_view winName) { return ResolveExisting(winName).has_value(); }
@@ -530,7 +546,7 @@ bool AtomicReplace(std::string_view winName, const void* data, size_t size) {
   if (!target) return false;
   struct stat old{};
   const bool hadOld = HostStat(*target, &old);
-  if (hadOld && S_ISDIR(old.st_mode)) return false;
+  if (hadOld && !S_ISREG(old.st_mode)) return false;  // a folder, FIFO or device is not ours to replace
 
   const std::string dir = Parent(*target);
   const std::string base = BaseName(*target);

@@ -61,8 +61,9 @@ const char* LastError();
 
 // Writes through a temporary file in the same folder (".NAME.tmpPID_N"),
 // flushed and renamed over the target: on any failure the previous file is
-// left whole and false is returned. Temporary files that processes no longer
-// running left in the folder are removed first.
+// left whole and false is returned. A target that exists but is not a regular
+// file is never replaced. Temporary files that processes no longer running
+// left in the folder are removed first.
 bool AtomicReplace(std::string_view winName, const void* data, size_t size);
 
 // Tests can make the next AtomicReplace fail after writing `bytes` bytes of the

@@ -82,6 +82,18 @@ TEST_F(HostileFiles, EveryReaderRefusesThemAndLeavesThemAlone) {
   }
 }
 
+// The atomic replace puts a regular file in place of a regular file only.
+TEST_F(HostileFiles, AtomicReplaceLeavesWhatIsNotARegularFile) {
+  const std::string host = tmp.Host("Save/x.dat");
+  for (testsupport::Hostile kind : {testsupport::Hostile::Fifo, testsupport::Hostile::Folder}) {
+    ASSERT_TRUE(testsupport::MakeHostile(kind, host));
+    EXPECT_FALSE(fs::AtomicReplace("Save\\x.dat", "new", 3));
+    EXPECT_TRUE(testsupport::StillHostile(kind, host));
+    EXPECT_EQ(fs::ListDir("Save"), std::vector<std::string>{"x.dat"});
+    testsupport::ClearHostile(host);
+  }
+}
+
 // A store file that exists but cannot be read is reported and kept: writes
 // fail for the rest of the run instead of replacing every value in it.
 TEST_F(HostileFiles, SettingsStoreThatCannotBeReadIsNeverWrittenOver) {
