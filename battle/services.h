@@ -277,6 +277,17 @@ static_assert(offsetof(MekaRosterRow, stem) == 260 && offsetof(MekaRosterRow, fa
 
 extern MekaRosterRow MekaRoster[kMekaRosterRows];
 
+// The roster's rows are game content, read at start-up from "Dat\Meka.dat":
+// 80 rows of 532 bytes (fewer rows leave the rest empty). A row whose text is
+// not terminated or whose stem is not a plain file name is reported and
+// blanked; a file of another size is refused whole. 1 read, 0 not (the
+// roster is then empty).
+inline constexpr const char* kMekaRosterFile = "Dat\\Meka.dat";
+int MEKA_Roster_Load();
+
+// A mech sprite set draws from at most this many sheets.
+constexpr int kMekaBitmaps = 48;
+
 // The per-kind runtime row, by roster row.
 struct MekaData {
   uint8_t spriteCount = 0;
@@ -288,16 +299,43 @@ struct MekaData {
   CpuData* cpu = nullptr;
   uint8_t voiceLoadCount = 0;
   SoundBuffer* voices[48] = {};  // index 4 x category + line
+  // Memory only: the references this kind holds on each sheet of its sprite
+  // set (basic motions and skills); the set's bitmap id is cleared with the
+  // last, so it never names an entry the kind no longer holds.
+  uint16_t bitmapHolds[kMekaBitmaps] = {};
 };
 
 extern MekaData MekaDataRows[kMekaRosterRows];
+
+// Everything of a kind, counted: sprite set, basic-motion sheets, skill
+// records, computer-opponent program, battle voices; the voice step's result.
+int MEKA_LoadData(int row, int voiceFlag);
+// Releases one load of each; 1 when the sprite set was freed.
+int MEKA_UnloadData(int row);
+// The kind's sprite set ("Bmp\Meka\%s.spr" without sheets), counted.
+int MEKA_Spr_Load(int row);
+int MEKA_Spr_Free(int row);
+// Loads (load non-zero) or releases the sheets of the basic motions
+// (sequences 0..54), or of skill w's actions (every skill for w < 0; every
+// action for w = -2).
+void MEKA_Bmp_Motion(int row, int load);
+void MEKA_Bmp_Waza(int row, int w, int load);
 
 // ---------------------------------------------------------------------------
 // Skill records
 // ---------------------------------------------------------------------------
 
-// The stored records are the little-endian images of their leading bytes; the
-// trailing array pointer is memory only and is never written.
+// The stored records are the little-endian images of their leading bytes,
+// read and written field by field (battle/skill/waza_file.cpp); the trailing
+// array pointer is memory only and is never written. Every struct below has
+// no implicit padding: reserved bytes are fields, so a record round-trips
+// byte for byte.
+
+// A range {minimum, maximum}; a minimum of -32768 leaves the value it would
+// set unchanged.
+constexpr int16_t kWazaKeep = -32768;
+// A transition slot that names none.
+constexpr int8_t kWazaNoSlot = -99;
 
 struct WazaLoop {
   uint8_t slot;
@@ -305,11 +343,167 @@ struct WazaLoop {
   uint8_t count;
 };
 
+struct WazaSpeedCalc {  // 15 bytes at 38, then 3 reserved
+  int16_t initial[2];
+  int16_t final_[2];
+  int16_t increment[2];
+  int8_t slowOwn;    // slow-down level of vector 0 while the phase runs
+  int8_t slowKnock;  // of vector 2
+  int8_t slowThird;  // not read
+  uint8_t reserved[3];
+};
+static_assert(sizeof(WazaSpeedCalc) == 18);
+
+struct WazaDirCalc {  // 24 bytes: move direction at 56, chip direction at 80
+  int8_t mode;
+  uint8_t flags;
+  int16_t initial[2];
+  int16_t final_[2];
+  uint8_t reserved10[2];
+  int32_t increment[2];  // 8.8 degrees per frame
+  int8_t rates[3];       // not read
+  uint8_t reserved23;
+};
+static_assert(sizeof(WazaDirCalc) == 24 && offsetof(WazaDirCalc, increment) == 12);
+
+struct WazaJumpCalc {  // 23 bytes at 104, then 1 reserved
+  uint8_t flags;
+  int8_t speed[2];          // initial vertical speed, whole units
+  uint8_t reserved3;
+  int16_t initial[2];       // initial vertical increment (8.8)
+  int16_t final_[2];
+  int16_t step[2];
+  int16_t minHeight[2];
+  int8_t rates[3];          // not read
+  uint8_t reserved23;
+};
+static_assert(sizeof(WazaJumpCalc) == 24 && offsetof(WazaJumpCalc, initial) == 4);
+
+struct WazaZoomCalc {  // 14 bytes: the phase's zoom, a frame's scale, a hit's zoom
+  uint8_t type;
+  uint8_t flags;
+  int16_t initial[2];
+  int16_t final_[2];
+  int16_t step[2];
+};
+static_assert(sizeof(WazaZoomCalc) == 14);
+
+struct WazaCameraCalc {  // 8 bytes at 142
+  int8_t mode;
+  uint8_t flags;
+  int16_t values[3];  // not read
+};
+static_assert(sizeof(WazaCameraCalc) == 8);
+
+struct WazaEftSpec {  // 6 bytes
+  int16_t kind;       // effect kind, -1 none
+  uint8_t flags;      // not read
+  uint8_t frequency;  // below 64: 64 - code effects
+  int8_t box;         // hit box of the actor's sprite, -1 the position
+  uint8_t reserved5;
+};
+static_assert(sizeof(WazaEftSpec) == 6);
+
+struct WazaHit {  // 48 bytes at 150
+  uint8_t flags;
+  uint8_t attribute;
+  uint8_t damageType;
+  uint8_t reserved3;
+  int16_t power;
+  int16_t minPower;
+  int16_t comboCorrection;
+  uint8_t hitWait;
+  uint8_t hitScale;
+  uint8_t hitsChars;    // 254 never, 255 unlimited
+  uint8_t hitsWeapons;
+  int16_t vibration;
+  int16_t timedExplosion;
+  int16_t se;           // -1 none
+  int8_t hurtVoice;
+  uint8_t reserved21;
+  WazaEftSpec mechEffect;
+  WazaEftSpec bulletEffect;
+  WazaZoomCalc zoom;
+};
+static_assert(sizeof(WazaHit) == 48 && offsetof(WazaHit, se) == 18 && offsetof(WazaHit, mechEffect) == 22 &&
+              offsetof(WazaHit, zoom) == 34);
+
+struct WazaRecoil {  // 14 bytes at 198 (toward mechs) and 212 (toward bullets)
+  uint8_t flags;
+  int8_t direction;
+  uint8_t blowAway;
+  int8_t count;
+  int8_t hindrance;  // not read
+  uint8_t reserved5;
+  int16_t speed[3];  // initial, final, increment (8.8)
+  int8_t launch;
+  int8_t launchDown;
+};
+static_assert(sizeof(WazaRecoil) == 14);
+
+struct WazaLockSpec {  // 16 bytes
+  uint8_t flags;
+  uint8_t kind1;
+  uint8_t kind2;
+  uint8_t reserved3;
+  int32_t depth1;
+  int32_t depth2;
+  uint8_t boxMode;   // 0 none, 1 keep, 2 several, 3 one
+  uint8_t several;   // 0 in order, 1 back and forth, 2 at random
+  uint16_t boxMask;  // mode 2 mask, mode 3 box number + 1
+};
+static_assert(sizeof(WazaLockSpec) == 16);
+
+struct WazaFire {  // 84 bytes at 240
+  int16_t bulletType;  // index in the bullet table, -1 none
+  uint8_t shotClass;   // 0 bullet, 1 laser, 2 wavy laser
+  uint8_t rangeKind;
+  int16_t se;
+  uint8_t flags;
+  uint8_t flags2;
+  uint8_t reserved8[4];
+  uint8_t direction;
+  uint8_t chipDirection;
+  int16_t loops;
+  int16_t simultaneous[3];
+  int16_t interval[3];
+  int16_t angle[2];
+  int32_t angleStep;
+  int16_t random[2];
+  int32_t randomStep;
+  int16_t position[2];
+  int32_t positionStep;
+  int16_t height[2];
+  int32_t heightStep;
+  WazaLockSpec lock;
+  WazaEftSpec effect;
+  uint8_t reserved82[2];
+};
+static_assert(sizeof(WazaFire) == 84 && offsetof(WazaFire, angleStep) == 32 && offsetof(WazaFire, lock) == 60 &&
+              offsetof(WazaFire, effect) == 76);
+
+struct WazaVibration {  // 4 bytes at 324
+  uint8_t when;  // 0 never, 1 phase entry, 2 landing, 3 each firing
+  int8_t stopTime;
+  int8_t size;
+  uint8_t reserved3;
+};
+
+struct WazaAfterimage {  // 16 bytes at 328
+  int8_t type;
+  uint8_t flags;
+  int16_t initial[2];
+  int16_t final_[2];
+  int16_t step[2];
+  uint8_t reserved14[2];
+};
+static_assert(sizeof(WazaAfterimage) == 16);
+
 struct WazaRecord {
   static constexpr std::size_t kStoredSize = 108;
   char name[40];
   uint8_t group;  // 0 normal, 1 special (single variant), 2 evasive
-  uint8_t type;
+  uint8_t type;   // 0 strike, 1 shot, 2 special
   uint16_t cost;
   uint16_t maxHits;
   uint16_t actionCounter;
@@ -332,44 +526,54 @@ struct WazaPhase {
   uint8_t contact[7];
   int8_t smokeThreshold;
   uint8_t reserved9;
+  // Transition slots, bytes 10..25: airborne, end of phase, end of frame list,
+  // hits on characters below, hits on weapons below, landing, obstacle, hits
+  // on characters, hits on weapons, near, far, origin gone, origin frame,
+  // origin phase, owner's other skill, action counter out.
   int8_t nextSlot[16];
+  // Bytes 26..37: counts for bytes 13, 14, 17, 18 and distances for 19, 20.
   int16_t thresholds[6];
-  uint8_t speed[15];
-  uint8_t reserved53[3];
-  uint8_t moveDirection[24];
-  uint8_t facing[24];
-  uint8_t jump[23];
-  uint8_t reserved127;
-  uint8_t zoom[14];
-  uint8_t camera[8];
-  uint8_t hit[48];
-  uint8_t mechRecoil[14];
-  uint8_t bulletRecoil[14];
-  uint8_t alwaysEffect[6];
-  uint8_t landingEffect[6];
+  WazaSpeedCalc speed;
+  WazaDirCalc moveDirection;
+  WazaDirCalc facing;
+  WazaJumpCalc jump;
+  WazaZoomCalc zoom;
+  WazaCameraCalc camera;
+  WazaHit hit;
+  WazaRecoil mechRecoil;
+  WazaRecoil bulletRecoil;
+  WazaEftSpec alwaysEffect;
+  WazaEftSpec landingEffect;
   uint8_t reserved238[2];
-  uint8_t fire[84];  // target block at 300, effect at 316
-  uint8_t vibration[4];
-  uint8_t afterimage[16];
-  uint8_t lock[3][16];
+  WazaFire fire;
+  WazaVibration vibration;
+  WazaAfterimage afterimage;
+  WazaLockSpec lock[3];
   int8_t frameCount;
   uint8_t reserved393[3];
   WazaPhaseFrame* frames;
 };
 
+// Indices of WazaPhase::nextSlot.
+enum WazaSlotField : int {
+  WS_AIR = 0, WS_PHASE_END, WS_FRAMES_END, WS_CHARS_BELOW, WS_WEAPONS_BELOW, WS_LANDING, WS_OBSTACLE,
+  WS_CHARS_HIT, WS_WEAPONS_HIT, WS_NEAR, WS_FAR, WS_ORIGIN_GONE, WS_ORIGIN_FRAME, WS_ORIGIN_PHASE,
+  WS_OWNER_SKILL, WS_COUNTER_OUT,
+};
+
 struct WazaPhaseFrame {
-  int16_t waitMin;
+  int16_t waitMin;  // negative ends the frame list; 255 loops the sequence
   int16_t waitMax;
-  int16_t action;  // -1 keeps the current sequence
-  int16_t dashAction;
+  int16_t action;      // -1 keeps the current sequence
+  int16_t dashAction;  // -1 the same as action
   uint8_t flags;
-  uint8_t animType;
+  uint8_t animType;    // 0 fit, 1 percent, 2 loop, 3 until landing, 4 until fired
   uint8_t directionCorrection;
   uint8_t reserved11;
   uint32_t attackBoxes;
   int8_t armourRate;
   uint8_t reserved17;
-  uint16_t drawAttribute;
+  uint16_t drawAttribute;  // 0..14
   uint16_t drawValue;
   int16_t playSe;
   uint8_t seLoop;
@@ -379,12 +583,12 @@ struct WazaPhaseFrame {
   int8_t voiceLine;
   uint8_t voiceProbability;
   uint8_t reserved31;
-  uint8_t zoomCalc[14];
+  WazaZoomCalc scale;
   uint8_t reserved46[2];
 };
 static_assert(sizeof(WazaPhaseFrame) == 48);
 static_assert(offsetof(WazaPhaseFrame, attackBoxes) == 12 && offsetof(WazaPhaseFrame, drawAttribute) == 18 &&
-              offsetof(WazaPhaseFrame, stopSe) == 26 && offsetof(WazaPhaseFrame, zoomCalc) == 32);
+              offsetof(WazaPhaseFrame, stopSe) == 26 && offsetof(WazaPhaseFrame, scale) == 32);
 static_assert(offsetof(WazaRecord, distance) == 52 && offsetof(WazaRecord, phaseOrder) == 62 &&
               offsetof(WazaRecord, loops) == 94 && offsetof(WazaRecord, phaseCount) == 106 &&
               offsetof(WazaRecord, phases) >= WazaRecord::kStoredSize);
@@ -398,11 +602,35 @@ static_assert(offsetof(WazaPhase, thresholds) == 26 && offsetof(WazaPhase, speed
               offsetof(WazaPhase, afterimage) == 328 && offsetof(WazaPhase, lock) == 344 &&
               offsetof(WazaPhase, frameCount) == 392 && offsetof(WazaPhase, frames) >= WazaPhase::kStoredSize);
 
-// Skill records of a mech, by roster row: load 1, not loaded 0; free drops one
-// reference.
+// Defaults of the records and sub-records.
+void WAZA_Record_Default(WazaRecord* record);
+void WAZA_Phase_Default(WazaPhase* phase);
+void WAZA_Frame_Default(WazaPhaseFrame* frame);
+void WAZA_Speed_Default(WazaSpeedCalc* calc);
+void WAZA_Calc_Default(WazaDirCalc* calc);
+void WAZA_Jump_Default(WazaJumpCalc* calc);
+void WAZA_Zoom_Default(WazaZoomCalc* calc);
+void WAZA_Camera_Default(WazaCameraCalc* calc);
+void WAZA_Hit_Default(WazaHit* hit);
+void WAZA_Noke_Default(WazaRecoil* recoil);
+void WAZA_EftSpec_Default(WazaEftSpec* spec);
+void WAZA_Fire_Default(WazaFire* fire);
+void WAZA_Vib_Default(WazaVibration* vib);
+void WAZA_Lock_Default(WazaLockSpec* spec);
+void WAZA_BoxSel_Default(WazaLockSpec* spec);
+
+// Skill records of a mech, by roster row. Load counts one more holder (also
+// when the file gave nothing) and reads the file on the first: 1 read, 0 not
+// (later loads 1). Free drops one holder (never below 0) and deletes the
+// records with the last; 1.
 int WAZA_Meka_Load(int mech);
-void WAZA_Meka_Free(int mech);
-// Writes the mech's ".waz"; 1 written, 0 not.
+int WAZA_Meka_Free(int mech);
+// Reads the mech's ".waz" with spare zero records after the count; 1 read, 0
+// not. A missing file is created empty (only when none exists); any other
+// failure writes nothing.
+int WAZA_File_Load(int mech, int spare);
+// Writes the mech's ".waz" through the atomic replace; 1 written, 0 not (the
+// records stay in memory and the old file whole).
 int WAZA_File_Save(int mech);
 // Saves, reloads and appends one default record; 1 done, 0 not.
 int WAZA_File_SaveReload(int mech);
@@ -414,7 +642,16 @@ void WAZA_Phase_Del(WazaRecord* record, int i);
 void WAZA_Phase_Copy(WazaRecord* record, int a, int b);
 void WAZA_Entry_Ins(WazaPhase* phase, int i);
 void WAZA_Entry_Del(WazaPhase* phase, int i);
-// Register or release the sound effects and effect actions a record uses.
+// Frees a record's phases and frames (count 0); the record itself stays.
+void WAZA_Record_Free(WazaRecord* record);
+// Register or release what skill i of the mech uses (every skill for i < 0):
+// the sprite images of its actions, its sound effects, the effect actions of
+// the bullet types it fires.
+void WAZA_Res_Load(int mech, int i);
+void WAZA_Res_Free(int mech, int i);
+// Register or release the sound effects and effect actions a record uses,
+// following the bullet types its phases fire (a type already being followed
+// is not followed again).
 void WAZA_Se_Load(const WazaRecord* record);
 void WAZA_Se_Free(const WazaRecord* record);
 void WAZA_Eft_Load(const WazaRecord* record);
@@ -423,7 +660,10 @@ void WAZA_Eft_Free(const WazaRecord* record);
 // record number into slot 0..12 of the current set.
 void WAZA_EquipSet_Select(int set);
 void WAZA_EquipSet_Put(int slot, int record);
-// The player mech's base variant of a skill record number.
+// The base variant of skill i: the mech's roster row; any roster row; the
+// player's kind (row 0).
+int WAZA_Base_Get(TASK* task, int i);
+int WAZA_Base_GetNo(int row, int i);
 int WAZA_Base_Get(int record);
 // Name, grade, experience, full and reduced cost of the player mech's skill
 // record; the name buffer holds at least 40 bytes.
@@ -462,6 +702,9 @@ void EFT_Spr_Del(int action);
 
 // Plays a loaded battle-voice line of a kind (category 0..11, line 0..3).
 void VOICE_Test(int mech, int category, int line);
+// A kind's voice lines, counted (flag 0 loads none); the load's result.
+int VOICE_Load(int mech, int flag);
+void VOICE_Free(int mech);
 
 // "Dat\BatVoice\%s.dat": 12 categories x 4 names, no header.
 struct BattleVoiceList {

@@ -6,12 +6,6 @@
 
 // Mechs ----------------------------------------------------------------------
 
-TASK* MekaSlot[kMekaSlotCount];
-
-void MEKA_ClearSlots() {
-  for (TASK*& t : MekaSlot) t = nullptr;
-}
-
 // Stand-in: no distances until the mech task exists.
 void MEKA_UpdateDistances() {}
 

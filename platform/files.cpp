@@ -472,6 +472,7 @@ const char* LastError() {
     case Error::TooLarge: return "too large";
     case Error::Short: return "changed while being read";
     case Error::BadName: return "bad name";
+    case Error::Exists: return "already exists";
   }
   return "unknown error";
 }
@@ -597,6 +598,30 @@ void InjectUnreadable(std::string_view winName) {
   if (!winName.empty()) p = Resolve(winName);
   std::lock_guard<std::mutex> lock(g_injectMutex);
   g_injectUnreadable = p ? *p : std::string();
+}
+
+bool CreateNew(std::string_view winName, const void* data, size_t size) {
+  auto target = Resolve(winName);
+  if (!target) return SetError(Error::BadName);
+  int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return SetError(errno == EEXIST ? Error::Exists : Error::Unreadable);
+  bool ok = true;
+  const auto* p = static_cast<const uint8_t*>(data);
+  size_t done = 0;
+  while (ok && done < size) {
+    ssize_t n = ::write(fd, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (!ok) {
+    ::unlink(target->c_str());
+    return SetError(Error::Unreadable);
+  }
+  NoteCreated(*target, DT_REG);
+  return true;
 }
 
 bool Remove(std::string_view winName) {

@@ -54,7 +54,7 @@ bool MakeDirs(std::string_view winName);
 bool ReadAll(std::string_view winName, std::vector<uint8_t>& out, size_t maxSize);
 
 // Why the last failed call of this module on this thread failed.
-enum class Error { None, Missing, NotRegular, Unreadable, TooLarge, Short, BadName };
+enum class Error { None, Missing, NotRegular, Unreadable, TooLarge, Short, BadName, Exists };
 Error LastErrorCode();
 // The same as a short text ("missing", "not a regular file", ...).
 const char* LastError();
@@ -75,6 +75,12 @@ void InjectWriteFailureAfter(int64_t bytes);
 void InjectUnreadable(std::string_view winName);
 
 bool Remove(std::string_view winName);
+
+// Creates the file only when nothing of that name exists (exclusive create,
+// the name resolved ignoring case first) and writes the data; false when the
+// name exists, cannot be created or the write fails (a partly written new
+// file is removed again).
+bool CreateNew(std::string_view winName, const void* data, size_t size);
 
 // Names of the entries of a folder (host spelling), sorted; empty when the
 // folder cannot be listed.

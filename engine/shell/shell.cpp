@@ -415,6 +415,7 @@ int SYS_Init() {
   ED_Init();
   BMENU_Init();
   MEKA_ClearSlots();
+  MEKA_Roster_Load();
   Map_Init();
   HELL_Init();
   return 1;
