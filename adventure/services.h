@@ -100,32 +100,7 @@ void AdvResumeBgm();
 // Sound objects
 // ---------------------------------------------------------------------------
 
-namespace plat::snd {
-struct Buffer;
-}
-
-// The adventure side's sound object: a sound buffer or none, and the loop
-// flag. The battle voices make one per voice line and also use its buffer
+// The adventure side's sound object (a sound buffer or none, and the loop
+// flag). The battle voices make one per voice line and also use its buffer
 // directly (status, volume, position).
-class SoundBuffer {
- public:
-  SoundBuffer() = default;
-  SoundBuffer(const SoundBuffer&) = delete;
-  SoundBuffer& operator=(const SoundBuffer&) = delete;
-  virtual void Reserved() {}
-  // Stops and releases the buffer; the object stays, holding none.
-  virtual void Release();
-  // Rewinds to 0 and plays once (loop flag 0).
-  virtual void PlayOnce();
-  virtual void PlayLoop();
-  virtual void Stop();
-  virtual void Pause();
-  virtual void Resume();
-  virtual ~SoundBuffer();
-  // Releases the current buffer, then reads a WAV file (PCM or MS-ADPCM) into
-  // a new static buffer; 1 loaded, 0 failure.
-  int LoadFile(const char* path);
-
-  plat::snd::Buffer* buffer = nullptr;
-  uint32_t loop = 0;
-};
+#include "adventure/media/sound_buffer.h"

@@ -10,7 +10,6 @@
 #include "adventure/state/game_state.h"
 #include "engine/display/display.h"
 #include "engine/sound/sound_effect.h"
-#include "platform/sound.h"
 
 uint32_t AdvWaitMode;
 uint32_t AdvSkipping;
@@ -69,45 +68,3 @@ void AdvFadeOutBgm(int32_t) {}
 void AdvPlayBgmFadeIn(int32_t, int32_t, int32_t) {}
 void AdvPauseBgm() {}
 void AdvResumeBgm() {}
-
-// Sound objects ---------------------------------------------------------------
-
-void SoundBuffer::Release() {
-  if (!buffer) return;
-  plat::snd::Stop(buffer);
-  plat::snd::ReleaseBuffer(buffer);
-  buffer = nullptr;
-}
-
-void SoundBuffer::PlayOnce() {
-  loop = 0;
-  if (!buffer) return;
-  plat::snd::SetPosition(buffer, 0);
-  plat::snd::Play(buffer, false);
-}
-
-void SoundBuffer::PlayLoop() {
-  loop = 1;
-  if (buffer) plat::snd::Play(buffer, true);
-}
-
-void SoundBuffer::Stop() {
-  if (buffer) plat::snd::Stop(buffer);
-}
-
-void SoundBuffer::Pause() {
-  if (buffer) plat::snd::Stop(buffer);
-}
-
-void SoundBuffer::Resume() {
-  if (buffer) plat::snd::Play(buffer, loop != 0);
-}
-
-SoundBuffer::~SoundBuffer() { Release(); }
-
-// Stand-in until the adventure sound module reads WAV files: the old buffer
-// goes and nothing is loaded.
-int SoundBuffer::LoadFile(const char*) {
-  Release();
-  return 0;
-}

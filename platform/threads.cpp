@@ -3,6 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
+
+#include "platform/clock.h"
 
 namespace plat {
 namespace {
@@ -119,6 +122,89 @@ bool WorkerThread::IsRunning() const { return started_ && thread_.joinable() && 
 int WorkerThread::ExitCode() const {
   std::lock_guard<std::mutex> g(Lock());
   return exitCode_;
+}
+
+namespace {
+
+struct Timer {
+  uint32_t id;
+  uint32_t interval;
+  uint32_t due;
+  TimerProc proc;
+  void* user;
+};
+
+std::mutex& TimerLock() {
+  static std::mutex m;
+  return m;
+}
+std::vector<Timer>& Timers() {
+  static std::vector<Timer> t;
+  return t;
+}
+uint32_t g_nextTimerId = 1;
+
+Timer* FindTimer(uint32_t id) {
+  for (Timer& t : Timers())
+    if (t.id == id) return &t;
+  return nullptr;
+}
+
+}  // namespace
+
+uint32_t SetTimer(uint32_t intervalMs, TimerProc proc, void* user) {
+  if (!proc) return 0;
+  const uint32_t interval = intervalMs < kTimerMinimumMs ? kTimerMinimumMs : intervalMs;
+  const uint32_t now = TimeMs();
+  std::lock_guard<std::mutex> g(TimerLock());
+  uint32_t id = g_nextTimerId++;
+  if (id == 0) id = g_nextTimerId++;
+  Timers().push_back(Timer{id, interval, now + interval, proc, user});
+  return id;
+}
+
+bool KillTimer(uint32_t timer) {
+  std::lock_guard<std::mutex> g(TimerLock());
+  std::vector<Timer>& all = Timers();
+  for (auto it = all.begin(); it != all.end(); ++it) {
+    if (it->id != timer) continue;
+    all.erase(it);
+    return true;
+  }
+  return false;
+}
+
+uint32_t TimerInterval(uint32_t timer) {
+  std::lock_guard<std::mutex> g(TimerLock());
+  const Timer* t = FindTimer(timer);
+  return t ? t->interval : 0;
+}
+
+int DispatchTimers() {
+  const uint32_t now = TimeMs();
+  std::vector<uint32_t> due;
+  {
+    std::lock_guard<std::mutex> g(TimerLock());
+    for (const Timer& t : Timers())
+      if (static_cast<int32_t>(now - t.due) >= 0) due.push_back(t.id);
+  }
+  int fired = 0;
+  for (uint32_t id : due) {
+    TimerProc proc = nullptr;
+    void* user = nullptr;
+    {
+      // A procedure called before may have killed this timer.
+      std::lock_guard<std::mutex> g(TimerLock());
+      Timer* t = FindTimer(id);
+      if (!t) continue;
+      t->due = now + t->interval;
+      proc = t->proc;
+      user = t->user;
+    }
+    proc(id, user);
+    ++fired;
+  }
+  return fired;
 }
 
 }  // namespace plat

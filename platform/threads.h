@@ -1,7 +1,8 @@
 // Events and worker threads in the shape the game uses them: auto- and
 // manual-reset events that any thread (the audio callback included) may set,
-// waits with a time-out, a wait for the first of several events, and a worker
-// thread object whose virtual Run is the thread's body.
+// waits with a time-out, a wait for the first of several events, a worker
+// thread object whose virtual Run is the thread's body, and timers that the
+// main thread's message loop delivers.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -68,5 +69,21 @@ class WorkerThread {
   int exitCode_ = 0;
   bool started_ = false;
 };
+
+// Timers of the message loop: a timer calls its procedure every interval
+// milliseconds of plat::TimeMs() (the test clock when enabled), on the thread
+// that runs DispatchTimers, which PeekMessage of the window module does. A
+// late timer fires once, not once per interval missed. Intervals below
+// kTimerMinimumMs are raised to it.
+constexpr uint32_t kTimerMinimumMs = 10;
+using TimerProc = void (*)(uint32_t timer, void* user);
+// A new timer's id (never 0); 0 when proc is null.
+uint32_t SetTimer(uint32_t intervalMs, TimerProc proc, void* user);
+// False when no such timer runs. A procedure may kill its own timer.
+bool KillTimer(uint32_t timer);
+// The interval of a running timer, 0 for none.
+uint32_t TimerInterval(uint32_t timer);
+// Calls the procedure of every timer that is due; how many were called.
+int DispatchTimers();
 
 }  // namespace plat

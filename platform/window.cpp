@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/text.h"
+#include "platform/threads.h"
 #include "platform/window_backend.h"
 
 namespace plat::win {
@@ -145,6 +146,7 @@ void DestroyMainWindow() {
 }
 
 bool PeekMessage(Message* out, bool remove) {
+  plat::DispatchTimers();  // timer procedures run from the message loop
   if (Real()) sdl::Pump();
   return Pop(out, remove);
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
 
 #include "platform/threads.h"
 
@@ -68,6 +72,58 @@ TEST(WorkerThread, WakesOnEventsAndEndsWithItsResult) {
   ASSERT_TRUE(echo.Start());
   echo.stop.Set();
   EXPECT_TRUE(echo.Join());
+}
+
+// Timers fire on the thread that dispatches them, once per due interval, and
+// a procedure may kill its own timer or another.
+struct TimerLog {
+  std::vector<std::pair<uint32_t, uint32_t>> calls;  // timer, time
+  uint32_t killAt = 0;
+  uint32_t killOther = 0;
+};
+void LogTimer(uint32_t timer, void* user) {
+  auto* log = static_cast<TimerLog*>(user);
+  log->calls.emplace_back(timer, plat::TimeMs());
+  if (log->killAt && plat::TimeMs() >= log->killAt) plat::KillTimer(timer);
+  if (log->killOther) {
+    plat::KillTimer(log->killOther);
+    log->killOther = 0;
+  }
+}
+
+TEST(Timers, FireWhenDueFromTheDispatchingThread) {
+  plat::fakeclock::Enable(true);
+  plat::fakeclock::Set(0xFFFFFFF0u);  // the clock wraps on the way
+  TimerLog a, b;
+  EXPECT_EQ(plat::SetTimer(10, nullptr, nullptr), 0u);
+  const uint32_t tb = plat::SetTimer(3, LogTimer, &b);
+  const uint32_t ta = plat::SetTimer(15, LogTimer, &a);
+  ASSERT_NE(ta, 0u);
+  ASSERT_NE(tb, ta);
+  EXPECT_EQ(plat::TimerInterval(ta), 15u);
+  EXPECT_EQ(plat::TimerInterval(tb), plat::kTimerMinimumMs) << "short intervals are raised";
+  plat::fakeclock::Advance(14);
+  EXPECT_EQ(plat::DispatchTimers(), 1);  // b at 10
+  EXPECT_TRUE(a.calls.empty());
+  plat::fakeclock::Advance(1);
+  EXPECT_EQ(plat::DispatchTimers(), 1);
+  ASSERT_EQ(a.calls.size(), 1u);
+  EXPECT_EQ(a.calls[0], std::make_pair(ta, 0xFFFFFFF0u + 15));
+  plat::fakeclock::Advance(100);
+  EXPECT_EQ(plat::DispatchTimers(), 2) << "a late timer fires once";
+  EXPECT_EQ(a.calls.size(), 2u);
+  // Both due: b's procedure kills itself and a before a's turn.
+  b.killAt = plat::TimeMs() + 15;
+  b.killOther = ta;
+  plat::fakeclock::Advance(15);
+  EXPECT_EQ(plat::DispatchTimers(), 1);
+  EXPECT_EQ(plat::TimerInterval(ta), 0u);
+  EXPECT_EQ(plat::TimerInterval(tb), 0u);
+  EXPECT_EQ(a.calls.size(), 2u);
+  EXPECT_FALSE(plat::KillTimer(tb));
+  plat::fakeclock::Advance(100);
+  EXPECT_EQ(plat::DispatchTimers(), 0);
+  plat::fakeclock::Enable(false);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/font_files.h"
 
 #include "engine/display/pack.h"
+#include "tests/support/image_files.h"
 
 namespace fixtures {
 
@@ -39,5 +40,49 @@ uint32_t SelfNamingGlyph(bool full, int index, int row) {
 }
 
 uint32_t SolidGlyph(bool, int, int) { return 0xFFFFFFFFu; }
+
+}  // namespace fixtures
+
+namespace fixtures {
+
+size_t AdvFntOffsetEntry(uint32_t code) {
+  if (code < 0x100) return 48 + 4 * size_t{code};
+  if (code >= 0x8000 && code <= 0x9FFF) return 1072 + 4 * size_t{code - 0x8000};
+  return 33840 + 4 * size_t{code - 0xE000};
+}
+
+std::vector<uint8_t> MakeAdvFnt(uint32_t width, uint32_t height, const std::vector<uint32_t>& codes,
+                                const AdvGlyphPixel& pixel) {
+  std::vector<uint8_t> glyphs;
+  // Offset 0: a blank glyph wide enough for a double-byte code.
+  glyphs.assign(static_cast<size_t>((2 * width + 3) / 4) * height, 0);
+  std::vector<std::pair<uint32_t, uint32_t>> offsets;
+  for (uint32_t code : codes) {
+    const uint32_t w = code < 0x100 ? width : 2 * width;
+    const uint32_t rowBytes = (w + 3) / 4;
+    offsets.emplace_back(code, static_cast<uint32_t>(glyphs.size()));
+    for (uint32_t stored = 0; stored < height; ++stored) {
+      const int row = static_cast<int>(height - 1 - stored);  // bottom row first
+      for (uint32_t b = 0; b < rowBytes; ++b) {
+        uint8_t byte = 0;
+        for (uint32_t k = 0; k < 4; ++k) {
+          const uint32_t c = 4 * b + k;
+          if (c < w) byte = static_cast<uint8_t>(byte | ((pixel(code, row, static_cast<int>(c)) & 3) << (2 * k)));
+        }
+        glyphs.push_back(byte);
+      }
+    }
+  }
+  std::vector<uint8_t> v(kAdvFntGlyphData, 0);
+  v[0] = 'F';
+  v[1] = 'N';
+  v[2] = 'T';
+  Put32(v, 36, width);
+  Put32(v, 40, height);
+  Put32(v, 44, static_cast<uint32_t>(glyphs.size()));
+  for (const auto& [code, off] : offsets) Put32(v, AdvFntOffsetEntry(code), off);
+  v.insert(v.end(), glyphs.begin(), glyphs.end());
+  return v;
+}
 
 }  // namespace fixtures

@@ -25,3 +25,19 @@ uint32_t SelfNamingGlyph(bool full, int index, int row);
 uint32_t SolidGlyph(bool full, int index, int row);
 
 }  // namespace fixtures
+
+namespace fixtures {
+
+// The adventure side's ".fnt" (2-bit pixels, three offset tables). Each code
+// of `codes` (a byte 0x00..0xFF, or a double-byte code 0x8000..0x9FFF or
+// 0xE000..0xFFFF) gets its own glyph whose pixel (row from the top, column)
+// is pixel(code, row, column) & 3; every other code points at a blank glyph
+// at offset 0.
+using AdvGlyphPixel = std::function<int(uint32_t code, int row, int column)>;
+std::vector<uint8_t> MakeAdvFnt(uint32_t width, uint32_t height, const std::vector<uint32_t>& codes,
+                                const AdvGlyphPixel& pixel);
+// Byte offset in the file of a code's glyph-offset entry, and of the glyph data.
+size_t AdvFntOffsetEntry(uint32_t code);
+constexpr size_t kAdvFntGlyphData = 66608;
+
+}  // namespace fixtures

@@ -75,6 +75,11 @@ std::vector<uint8_t> MakeWav(const PcmSpec& spec, const std::vector<uint8_t>& pc
     body.insert(body.end(), fmt.begin(), fmt.end());
   } else {
     body = fmt;
+    if (opt.factBeforeData) {
+      PutId(body, "fact");
+      Put32(body, 4);
+      Put32(body, 0);
+    }
     if (opt.listBeforeData) {
       PutId(body, "LIST");
       Put32(body, 5);
@@ -82,6 +87,113 @@ std::vector<uint8_t> MakeWav(const PcmSpec& spec, const std::vector<uint8_t>& pc
     }
     body.insert(body.end(), data.begin(), data.end());
   }
+  std::vector<uint8_t> v;
+  PutId(v, "RIFF");
+  Put32(v, static_cast<uint32_t>(4 + body.size()));
+  PutId(v, "WAVE");
+  v.insert(v.end(), body.begin(), body.end());
+  return v;
+}
+
+namespace {
+
+constexpr int kAdapt[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
+constexpr int kC1[7] = {256, 512, 0, 192, 240, 460, 392};
+constexpr int kC2[7] = {0, -256, 0, 64, 0, -208, -232};
+
+struct EncState {
+  int s1 = 0, s2 = 0, delta = 16, c1 = 256, c2 = 0;
+};
+
+// The code for a sample, updating the state as a decoder will.
+uint8_t EncodeSample(EncState& st, int x, int16_t& out) {
+  const int pred = (st.c1 * st.s1 + st.c2 * st.s2) >> 8;
+  const int err = x - pred;
+  int code = err >= 0 ? (err + st.delta / 2) / st.delta : -((-err + st.delta / 2) / st.delta);
+  code = code < -8 ? -8 : code > 7 ? 7 : code;
+  int v = pred + code * st.delta;
+  v = v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+  const uint8_t nibble = static_cast<uint8_t>(code & 0xF);
+  st.s2 = st.s1;
+  st.s1 = v;
+  st.delta = (kAdapt[nibble] * st.delta) >> 8;
+  if (st.delta < 16) st.delta = 16;
+  out = static_cast<int16_t>(v);
+  return nibble;
+}
+
+}  // namespace
+
+AdpcmEncoded EncodeMsAdpcm(const std::vector<int16_t>& samples, uint16_t channels, uint16_t samplesPerBlock,
+                           uint8_t predictor) {
+  AdpcmEncoded e;
+  const size_t frames = samples.size() / channels;
+  const size_t perByte = channels == 1 ? 2 : 1;  // frames a code byte holds
+  e.blockAlign = static_cast<uint16_t>(7 * channels + (samplesPerBlock - 2) * channels / 2);
+  auto at = [&](size_t f, int c) -> int { return f < frames ? samples[f * channels + static_cast<size_t>(c)] : 0; };
+  for (size_t f0 = 0; f0 < frames; f0 += samplesPerBlock) {
+    EncState st[2];
+    for (int c = 0; c < channels; ++c) e.data.push_back(predictor);
+    for (int c = 0; c < channels; ++c) {
+      st[c].c1 = kC1[predictor];
+      st[c].c2 = kC2[predictor];
+      st[c].delta = 64;
+      Put16(e.data, static_cast<uint16_t>(st[c].delta));
+    }
+    for (int c = 0; c < channels; ++c) {
+      st[c].s1 = at(f0 + 1, c);
+      Put16(e.data, static_cast<uint16_t>(static_cast<int16_t>(st[c].s1)));
+    }
+    for (int c = 0; c < channels; ++c) {
+      st[c].s2 = at(f0, c);
+      Put16(e.data, static_cast<uint16_t>(static_cast<int16_t>(st[c].s2)));
+    }
+    for (int c = 0; c < channels; ++c) e.decoded.push_back(static_cast<int16_t>(st[c].s2));
+    for (int c = 0; c < channels; ++c) e.decoded.push_back(static_cast<int16_t>(st[c].s1));
+    for (size_t i = 2; i < samplesPerBlock; i += perByte) {
+      int16_t a = 0, b = 0;
+      uint8_t hi, lo;
+      if (channels == 1) {
+        hi = EncodeSample(st[0], at(f0 + i, 0), a);
+        lo = EncodeSample(st[0], at(f0 + i + 1, 0), b);
+      } else {
+        hi = EncodeSample(st[0], at(f0 + i, 0), a);
+        lo = EncodeSample(st[1], at(f0 + i, 1), b);
+      }
+      e.data.push_back(static_cast<uint8_t>(hi << 4 | lo));
+      e.decoded.push_back(a);
+      e.decoded.push_back(b);
+    }
+  }
+  return e;
+}
+
+std::vector<uint8_t> MakeAdpcmWav(const AdpcmWavOptions& opt, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> body;
+  PutId(body, "fmt ");
+  Put32(body, 22u + 4u * opt.coefficientCount);
+  Put16(body, 2);
+  Put16(body, opt.channels);
+  Put32(body, opt.rate);
+  Put32(body, opt.rate * opt.blockAlign / (opt.samplesPerBlock ? opt.samplesPerBlock : 1));
+  Put16(body, opt.blockAlign);
+  Put16(body, 4);
+  Put16(body, static_cast<uint16_t>(4u + 4u * opt.coefficientCount));
+  Put16(body, opt.samplesPerBlock);
+  Put16(body, opt.coefficientCount);
+  for (int i = 0; i < opt.coefficientCount; ++i) {
+    Put16(body, static_cast<uint16_t>(kC1[i % 7]));
+    Put16(body, static_cast<uint16_t>(kC2[i % 7]));
+  }
+  if (opt.fact) {
+    PutId(body, "fact");
+    Put32(body, 4);
+    Put32(body, 0);
+  }
+  PutId(body, "data");
+  Put32(body, static_cast<uint32_t>(data.size()));
+  body.insert(body.end(), data.begin(), data.end());
+  if (data.size() & 1) body.push_back(0);
   std::vector<uint8_t> v;
   PutId(v, "RIFF");
   Put32(v, static_cast<uint32_t>(4 + body.size()));

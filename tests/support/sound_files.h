@@ -25,8 +25,34 @@ struct WavOptions {
   bool listBeforeData = false;    // a "LIST" chunk between "fmt " and "data"
   bool dataFirst = false;         // "data" before "fmt "
   int64_t dataSizeDelta = 0;      // added to the data chunk's stated size
+  bool factBeforeData = false;    // a "fact" chunk between "fmt " and "data"
 };
 std::vector<uint8_t> MakeWav(const PcmSpec& spec, const std::vector<uint8_t>& pcm, const WavOptions& opt = {});
+
+// Microsoft ADPCM: blocks of a 7-byte header a channel (predictor index,
+// step, second sample, first sample) and 4-bit codes, first sample of a
+// block in the header's last field. The encoder keeps the decoder's state, so
+// `decoded` holds exactly the samples a correct decoder gives back.
+struct AdpcmEncoded {
+  std::vector<uint8_t> data;     // the data chunk
+  std::vector<int16_t> decoded;  // interleaved
+  uint16_t blockAlign = 0;
+};
+// Encodes interleaved 16-bit samples of 1 or 2 channels with the standard
+// coefficient pair `predictor` (0..6) in every block.
+AdpcmEncoded EncodeMsAdpcm(const std::vector<int16_t>& samples, uint16_t channels, uint16_t samplesPerBlock,
+                           uint8_t predictor = 0);
+struct AdpcmWavOptions {
+  uint16_t channels = 1;
+  uint32_t rate = 22050;
+  uint16_t samplesPerBlock = 500;
+  uint16_t blockAlign = 256;
+  bool fact = true;
+  uint16_t coefficientCount = 7;
+};
+// "RIFF" "WAVE", a 50-byte (for 7 coefficients) ADPCM "fmt " chunk, "fact"
+// (when asked), then "data" holding the bytes.
+std::vector<uint8_t> MakeAdpcmWav(const AdpcmWavOptions& opt, const std::vector<uint8_t>& data);
 
 struct SndOptions {
   bool packed = true;             // version 'D' and a packed body
