@@ -4,11 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/display.h"
+#include "platform/display_rows.h"
 #include "platform/random.h"
 
 namespace {
@@ -84,6 +86,67 @@ void SdlBlit(benchmark::State& st, Op op, int n) {
   SDL_FreeSurface(s);
   SDL_FreeSurface(d);
 }
+
+// The keyed copy of a 640x480 picture (DD_Blt's keyed rows: a quarter of the
+// pixels are the key) against memcpy of the same rows, and the row kernel at
+// each vector width the processor has.
+void KeyedWhole(benchmark::State& st, int kind) {
+  constexpr int w = 640, h = 480;
+  std::vector<uint16_t> src(static_cast<size_t>(w) * h), dst(static_cast<size_t>(w) * h, 0x1234);
+  FillSource(src.data(), w, h, w);
+  const auto level = static_cast<plat::dd::rows::Simd>(kind);
+  if (kind >= 0 && !plat::dd::rows::Available(level)) {
+    st.SkipWithError("not on this processor");
+    return;
+  }
+  for (auto _ : st) {
+    for (int y = 0; y < h; ++y) {
+      const uint16_t* s = src.data() + static_cast<size_t>(y) * w;
+      uint16_t* d = dst.data() + static_cast<size_t>(y) * w;
+      if (kind < 0) std::memcpy(d, s, w * 2);
+      else plat::dd::rows::Keyed(level, d, s, w, plat::dd::rows::KeyRange{0, 0}, false);
+    }
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(st.iterations() * int64_t{w} * h * 2);
+}
+
+// The same through the display module's Blt with the source key (the width it
+// picks) and its plain copy.
+void KeyedWholeBlt(benchmark::State& st, bool keyed) {
+  plat::UseHeadless(true);
+  dd::ReleaseDevice();
+  dd::headless::Reset();
+  dd::CreateDevice(false, 640, 480, 16);
+  dd::Surface *src = nullptr, *dst = nullptr;
+  dd::CreateSurface(640, 480, dd::Memory::System, &src);
+  dd::CreateSurface(640, 480, dd::Memory::System, &dst);
+  dd::SurfaceDesc d;
+  dd::Lock(src, &d);
+  FillSource(d.pixels, 640, 480, d.pitch / 2);
+  dd::Unlock(src);
+  dd::SetColorKey(src, 0, 0);
+  for (auto _ : st) {
+    dd::BltFast(dst, 0, 0, src, nullptr, keyed ? dd::kBltFastSrcColorKey : dd::kBltFastNoColorKey);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(st.iterations() * int64_t{640} * 480 * 2);
+  dd::Release(src);
+  dd::Release(dst);
+  dd::ReleaseDevice();
+}
+
+const bool kKeyedRegistered = [] {
+  benchmark::RegisterBenchmark("Keyed640x480/memcpy", KeyedWhole, -1)->MinTime(0.2);
+  for (auto level : {plat::dd::rows::Simd::Scalar, plat::dd::rows::Simd::Sse2, plat::dd::rows::Simd::Avx2,
+                     plat::dd::rows::Simd::Avx512})
+    benchmark::RegisterBenchmark((std::string("Keyed640x480/rows ") + plat::dd::rows::Name(level)).c_str(),
+                                 KeyedWhole, static_cast<int>(level))
+        ->MinTime(0.2);
+  benchmark::RegisterBenchmark("Keyed640x480/dd BltFast plain", KeyedWholeBlt, false)->MinTime(0.2);
+  benchmark::RegisterBenchmark("Keyed640x480/dd BltFast keyed", KeyedWholeBlt, true)->MinTime(0.2);
+  return true;
+}();
 
 const bool kRegistered = [] {
   for (Op op : {Op::Copy, Op::Key, Op::Mirror, Op::KeyMirror, Op::Half, Op::Double, Op::KeyDouble})

@@ -10,11 +10,11 @@
 //                               fixed test picture of game/test_picture.h; after
 //                               30 frames the file DIR/ready is written, and the
 //                               program closes itself once DIR/close exists.
-#include <chrono>
+//   VELTRANE_PRESENT=renderer   frames go through SDL's renderer instead of the
+//                               program's own conversion into the window.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "engine/display/display.h"
 #include "engine/text/font.h"
@@ -74,11 +74,8 @@ void TestPictureIdle() {
   }
 }
 
-// The headless message queue answers the idle wait at once (nothing but the
-// program itself posts to it), so a headless run sleeps the idle millisecond
-// here and does not hold a core.
+// After each idle wait (which in headless sleeps until the next frame is due).
 void HeadlessIdle() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (g_pictureDir) TestPictureIdle();
   if (g_closeAfterFrames == 0 || g_closeSent || FrameCount < g_closeAfterFrames) return;
   plat::win::PostMessage({plat::win::Msg::Close, 0, 0});

@@ -11,13 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define VELTRANE_DD_AVX2 1
-#endif
+#include "platform/display_rows.h"
 
 namespace plat::dd {
 
@@ -138,97 +132,18 @@ struct Key {
   bool Skips(uint16_t p) const { return static_cast<uint16_t>(p - low) <= span; }
 };
 
-#if defined(__SSE2__)
-// The eight pixels of v in reverse order.
-inline __m128i Reverse8(__m128i v) {
-  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
-  v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
-  return _mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 0, 1));
-}
-
-// p where the key passes it, o where it skips p: skipped when p - low <= span,
-// that is when the saturated difference (p - low) - span is zero.
-inline __m128i KeySelect(__m128i p, __m128i o, __m128i low, __m128i span) {
-  const __m128i skip = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(p, low), span), _mm_setzero_si128());
-  return _mm_or_si128(_mm_and_si128(skip, o), _mm_andnot_si128(skip, p));
-}
-#endif
-
-#if defined(VELTRANE_DD_AVX2)
-// Sixteen pixels at a time where the processor has AVX2 (asked once); returns
-// how many pixels it has done, a multiple of 16.
-__attribute__((target("avx2"))) int ReverseAvx2(uint16_t* __restrict d, const uint16_t* __restrict s, int n) {
-  const __m256i swap = _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13, 10, 11,
-                                        8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
-  int i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + (n - 16 - i)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permute4x64_epi64(_mm256_shuffle_epi8(p, swap), 0x4e));
-  }
-  return i;
-}
-
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-#endif
-
-// d[i] = s[n - 1 - i] for i < n.
-void ReverseRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n) {
-  int i = 0;
-#if defined(VELTRANE_DD_AVX2)
-  if (n >= 16 && HasAvx2()) i = ReverseAvx2(d, s, n);
-#endif
-#if defined(__SSE2__)
-  for (; i + 8 <= n; i += 8) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (n - 8 - i)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Reverse8(p));
-  }
-#endif
-  for (; i < n; ++i) d[i] = s[n - 1 - i];
-}
-
-// d[i] = p unless the key skips p, where p = s[i] (mirrored: s[n - 1 - i]).
-template <bool Reverse>
-void KeyedRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n, const Key& key) {
-  int i = 0;
-#if defined(__SSE2__)
-  const __m128i low = _mm_set1_epi16(static_cast<short>(key.low));
-  const __m128i span = _mm_set1_epi16(static_cast<short>(key.span));
-  for (; i + 8 <= n; i += 8) {
-    __m128i p;
-    if constexpr (Reverse) {
-      p = Reverse8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + (n - 8 - i))));
-    } else {
-      p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    }
-    auto* to = reinterpret_cast<__m128i*>(d + i);
-    _mm_storeu_si128(to, KeySelect(p, _mm_loadu_si128(to), low, span));
-  }
-#endif
-  for (; i < n; ++i) {
-    const uint16_t p = Reverse ? s[n - 1 - i] : s[i], o = d[i];
-    d[i] = key.Skips(p) ? o : p;
-  }
-}
-
 // Copies one row of n pixels, keyed or not, forwards or mirrored (d[i] shows
-// s[n - 1 - i]). Eight pixels at a time where SSE2 is there; the scalar loops
-// finish the rest and give the same pixels.
+// s[n - 1 - i]), at the widest vector width the processor has.
 inline void CopyRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n, const Key& key, bool reverse) {
   if (key.none) {
-    if (reverse) ReverseRow(d, s, n);
+    if (reverse) rows::Reverse(d, s, n);
     else std::memcpy(d, s, static_cast<size_t>(n) * 2);
-  } else if (reverse) {
-    KeyedRow<true>(d, s, n, key);
   } else {
-    KeyedRow<false>(d, s, n, key);
+    rows::Keyed(d, s, n, rows::KeyRange{key.low, key.span}, reverse);
   }
 }
+
+inline void ReverseRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n) { rows::Reverse(d, s, n); }
 
 // One stretched row: destination pixel i (counted from the rectangle's left,
 // starting at i0) shows source column floor(i * S / D). Doubling and halving
@@ -292,6 +207,7 @@ Result CreateDevice(bool fullscreen, int width, int height, int depth) {
   if (width <= 0 || height <= 0) return InvalidParams;
   if (Fails(headless::Op::CreateDevice)) return Error;
   S().device = Device{true, fullscreen, width, height, S().nextIs565};
+  plat::win::RepaintWhole();  // what the window shows belongs to the old device
   return Ok;
 }
 

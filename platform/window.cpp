@@ -1,12 +1,16 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <set>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/display_present.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "platform/window_backend.h"
@@ -26,14 +30,23 @@ struct Headless {
   int screenW = 1024, screenH = 768;
   std::set<int> keysDown;
   std::vector<headless::Frame> frames;
-  size_t frameHistory = 16;
+  size_t frameHistory = 0;  // frames kept for a test (none unless asked)
   uint64_t presents = 0;
   std::vector<headless::MessageBoxRecord> boxes;
   int answer = 0;  // 0: the default answer of the box's buttons
 };
 
 std::mutex g_queueMutex;
+std::condition_variable g_queueSignal;  // headless waits: a message was posted
 std::deque<Message> g_queue;
+
+struct Timer {
+  uintptr_t id = 0;
+  uint32_t elapse = 1;
+  uint32_t start = 0;  // clock when it was set or last fired
+  TimerProc proc = nullptr;
+};
+std::vector<Timer> g_timers;  // main thread only
 
 WndProc g_proc = nullptr;
 bool g_created = false;     // CreateMainWindow succeeded and no Destroy yet
@@ -53,6 +66,7 @@ void Push(const Message& m, bool coalescePaint) {
       return;
     g_queue.push_back(m);
   }
+  g_queueSignal.notify_all();
   if (Real()) sdl::Wake();
 }
 
@@ -69,6 +83,33 @@ bool QueueEmpty() {
   return g_queue.empty();
 }
 
+bool TimerWaiting(uintptr_t id) {
+  std::lock_guard<std::mutex> lock(g_queueMutex);
+  return std::any_of(g_queue.begin(), g_queue.end(),
+                     [id](const Message& q) { return q.msg == Msg::Timer && q.wParam == id; });
+}
+
+// Queues a Timer message for every timer that has fallen due.
+void PostDueTimers() {
+  if (g_timers.empty()) return;
+  const uint32_t now = plat::TimeMs();
+  for (Timer& t : g_timers) {
+    if (now - t.start < t.elapse) continue;
+    t.start = now;
+    if (!TimerWaiting(t.id)) Push(Message{Msg::Timer, t.id, 0}, false);
+  }
+}
+
+// Milliseconds until the first timer falls due (limit when none is sooner).
+uint32_t UntilNextTimer(uint32_t limit) {
+  const uint32_t now = plat::TimeMs();
+  for (const Timer& t : g_timers) {
+    const uint32_t elapsed = now - t.start;
+    limit = std::min(limit, elapsed >= t.elapse ? 0u : t.elapse - elapsed);
+  }
+  return limit;
+}
+
 void ClientSize(int* w, int* h) {
   if (Real()) {
     sdl::GetClientSize(w, h);
@@ -81,20 +122,16 @@ void ClientSize(int* w, int* h) {
   if (*h < 1) *h = 1;
 }
 
-// The picture's place in the client area: scaled to fit, aspect kept, centred.
+// The picture's place in the client area: scaled to fit, aspect kept, centred
+// (the rule the present draws by).
 void PictureRect(int* dx, int* dy, int* dw, int* dh) {
   int cw, ch;
   ClientSize(&cw, &ch);
-  const int64_t pw = g_pictureW, ph = g_pictureH;
-  if (cw * ph <= ch * pw) {
-    *dw = cw;
-    *dh = static_cast<int>(std::max<int64_t>(1, cw * ph / pw));
-  } else {
-    *dh = ch;
-    *dw = static_cast<int>(std::max<int64_t>(1, ch * pw / ph));
-  }
-  *dx = (cw - *dw) / 2;
-  *dy = (ch - *dh) / 2;
+  const Rect r = plat::dd::present::Fit(cw, ch, g_pictureW, g_pictureH);
+  *dx = r.left;
+  *dy = r.top;
+  *dw = r.right - r.left;
+  *dh = r.bottom - r.top;
 }
 
 int FloorDiv(int64_t a, int64_t b) { return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b)); }
@@ -141,6 +178,7 @@ void DestroyMainWindow() {
     sdl::Destroy();
   else
     g_hl.hasWindow = false;
+  g_timers.clear();
   g_created = false;
   g_destroying = false;
 }
@@ -148,6 +186,7 @@ void DestroyMainWindow() {
 bool PeekMessage(Message* out, bool remove) {
   plat::DispatchTimers();  // timer procedures run from the message loop
   if (Real()) sdl::Pump();
+  PostDueTimers();
   return Pop(out, remove);
 }
 
@@ -155,13 +194,14 @@ bool GetMessage(Message* out) {
   Message m;
   for (;;) {
     if (Real()) sdl::Pump();
+    PostDueTimers();
     if (Pop(&m, true)) break;
     if (!Real()) {
       // Nothing will ever arrive in headless: an empty queue ends the loop.
       m = Message{Msg::Quit, 0, 0};
       break;
     }
-    sdl::Wait(100);
+    sdl::Wait(UntilNextTimer(100));
   }
   if (out != nullptr) *out = m;
   return m.msg != Msg::Quit;
@@ -169,8 +209,15 @@ bool GetMessage(Message* out) {
 
 void DispatchMessage(const Message& m) {
   // Quit is never dispatched; messages for a window that is gone are dropped.
-  if (m.msg == Msg::Quit || !g_created || g_proc == nullptr) return;
-  g_proc(m.msg, m.wParam, m.lParam);
+  if (m.msg == Msg::Quit || !g_created) return;
+  if (m.msg == Msg::Timer) {
+    // Taken out first: the procedure may set or kill timers.
+    TimerProc proc = nullptr;
+    for (const Timer& t : g_timers)
+      if (t.id == m.wParam) proc = t.proc;
+    if (proc != nullptr) return proc(m.wParam);
+  }
+  if (g_proc != nullptr) g_proc(m.msg, m.wParam, m.lParam);
 }
 
 void PostMessage(const Message& m) { Push(m, false); }
@@ -180,10 +227,24 @@ void PostQuitMessage(int exitCode) {
 }
 
 void WaitForMessage(uint32_t maxMs) {
-  if (!Real()) return;
-  sdl::Pump();
+  if (Real()) sdl::Pump();
+  PostDueTimers();
+  maxMs = UntilNextTimer(maxMs);
   if (!QueueEmpty() || maxMs == 0) return;
-  sdl::Wait(maxMs);
+  if (Real()) return sdl::Wait(maxMs);
+  if (plat::fakeclock::Enabled()) return;  // the test moves the clock itself
+  std::unique_lock<std::mutex> lock(g_queueMutex);
+  g_queueSignal.wait_for(lock, std::chrono::milliseconds(maxMs), [] { return !g_queue.empty(); });
+}
+
+void SetTimer(uintptr_t id, uint32_t elapseMs, TimerProc proc) {
+  KillTimer(id);
+  g_timers.push_back(Timer{id, std::max<uint32_t>(elapseMs, 1), plat::TimeMs(), proc});
+}
+
+void KillTimer(uintptr_t id) {
+  g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [id](const Timer& t) { return t.id == id; }),
+                 g_timers.end());
 }
 
 Rect GetWindowRect() {
@@ -268,8 +329,12 @@ void PresentFrame16(const uint16_t* pixels, int width, int height, int pitch, bo
   g_pictureH = height;
   if (Real()) return sdl::Present(pixels, width, height, pitch, is565);
   ++g_hl.presents;
+  // Only the frames a test asked for are kept; the oldest one's buffer is
+  // reused for the newest.
   if (g_hl.frameHistory == 0) return;
-  headless::Frame f;
+  if (g_hl.frames.size() < g_hl.frameHistory) g_hl.frames.emplace_back();
+  else std::rotate(g_hl.frames.begin(), g_hl.frames.begin() + 1, g_hl.frames.end());
+  headless::Frame& f = g_hl.frames.back();
   f.width = width;
   f.height = height;
   f.is565 = is565;
@@ -277,9 +342,10 @@ void PresentFrame16(const uint16_t* pixels, int width, int height, int pitch, bo
   const auto* row = reinterpret_cast<const uint8_t*>(pixels);
   for (int y = 0; y < height; ++y, row += pitch)
     std::copy_n(reinterpret_cast<const uint16_t*>(row), width, f.pixels.data() + static_cast<size_t>(y) * width);
-  g_hl.frames.push_back(std::move(f));
-  if (g_hl.frames.size() > g_hl.frameHistory)
-    g_hl.frames.erase(g_hl.frames.begin(), g_hl.frames.end() - static_cast<std::ptrdiff_t>(g_hl.frameHistory));
+}
+
+void RepaintWhole() {
+  if (Real()) sdl::RepaintWhole();
 }
 
 void ClientToPicture(int cx, int cy, int* px, int* py) {
@@ -314,6 +380,7 @@ void Reset() {
     g_queue.clear();
   }
   g_hl = Headless{};
+  g_timers.clear();
   g_proc = nullptr;
   g_created = false;
   g_destroying = false;

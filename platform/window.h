@@ -26,6 +26,7 @@ enum class Msg : uint32_t {
   KeyDown = 0x0100,        // wParam: virtual-key code
   Char = 0x0102,           // wParam: character (CP932 byte or ASCII)
   Command = 0x0111,
+  Timer = 0x0113,          // wParam: the timer's id
 };
 
 struct Message {
@@ -62,9 +63,21 @@ bool GetMessage(Message* out);
 void DispatchMessage(const Message& m);
 void PostMessage(const Message& m);
 void PostQuitMessage(int exitCode);
-// Blocks until a message may be waiting or maxMs have passed (the idle wait of
-// the message loop; never longer than maxMs).
+// Blocks until a message may be waiting, a timer falls due or maxMs have
+// passed (the idle wait of the message loop; never longer than maxMs). In
+// headless it sleeps on the real clock until a message is posted (from any
+// thread) and returns at once while the test clock is on.
 void WaitForMessage(uint32_t maxMs);
+
+// Timers of the main window: every elapseMs (at least 1) of the platform clock
+// a Timer message with the id is queued, one at a time (a Timer of that id
+// still waiting is not repeated); due timers are looked at whenever the queue
+// is read or waited on. Setting an id again restarts it; destroying the window
+// ends them all. A timer with a procedure has it called when its message is
+// dispatched, in place of the window procedure.
+using TimerProc = void (*)(uintptr_t id);
+void SetTimer(uintptr_t id, uint32_t elapseMs, TimerProc proc = nullptr);
+void KillTimer(uintptr_t id);
 
 // Window placement in desktop pixels: the outer rectangle of the window.
 Rect GetWindowRect();
@@ -95,8 +108,13 @@ int DesktopDepth();
 bool IsKeyDownAsync(int virtualKey);
 
 // Shows a 16-bit frame (565, or 555 when is565 is false) in the window, scaled
-// to the client area with its aspect kept. pitch is in bytes.
+// to the client area with its aspect kept, black bars beside it. pitch is in
+// bytes. The real backend shows only frames whose picture changed, and of
+// those only the rectangles that changed, except after RepaintWhole, an
+// expose, a resize, a full-screen switch or a present that failed.
 void PresentFrame16(const uint16_t* pixels, int width, int height, int pitch, bool is565);
+// The next frame presented is shown whole (the display device was made anew).
+void RepaintWhole();
 // Maps a point of the client area to picture coordinates (of the last
 // presented frame's size, 640x480 before any). Points in the black bars
 // beside the picture map outside 0..size-1; callers clamp.
@@ -134,7 +152,8 @@ struct Frame {
 };
 const std::vector<Frame>& Frames();
 uint64_t PresentCount();
-// Keep only the last `n` presented frames (default 16) to bound memory.
+// Keep the last `n` presented frames. None are kept unless a test asks (a
+// headless run copies no frame); Reset asks for none again.
 void SetFrameHistory(size_t n);
 struct MessageBoxRecord {
   std::string text, caption;  // CP932 as given

@@ -43,7 +43,11 @@ int ScreenHeight();
 // Decoration sizes of a framed window (measured when the system tells them).
 void Borders(int* frameW, int* frameH, int* caption);
 bool IsKeyDown(int virtualKey);
+// Shows a frame: only when its picture changed, only the changed rectangles,
+// the whole picture after RepaintWhole, an expose, a resize, a mode switch or
+// a failed present.
 void Present(const uint16_t* pixels, int width, int height, int pitch, bool is565);
+void RepaintWhole();
 int MessageBox(const std::string& textUtf8, const std::string& captionUtf8, uint32_t flags);
 
 }  // namespace plat::win::sdl

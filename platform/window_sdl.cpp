@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/debug.h"
+#include "platform/display_present.h"
 #include "platform/text.h"
 #include "platform/window_backend.h"
 #include "platform/window_keys.h"
@@ -17,6 +20,19 @@ namespace plat::win::sdl {
 namespace {
 
 constexpr int kDefaultFrame = 4, kDefaultCaption = 19;
+
+// How frames reach the window. By default the program converts and scales the
+// picture itself into the window's own surface (shared memory on X11, no GPU
+// and no renderer threads), updating only the rectangles that changed.
+// VELTRANE_PRESENT=renderer picks SDL's renderer (a streaming texture the
+// renderer scales), for machines where its GPU path costs less.
+enum class Path { Surface, Renderer };
+Path g_path = Path::Surface;
+plat::dd::present::ChangeTracker g_changes;
+bool g_wholeNext = true;  // the next present shows the whole picture and the bars
+SDL_Surface* g_shownSurface = nullptr;  // the surface of the last present, and its shape
+int g_shownW = 0, g_shownH = 0;
+uint32_t g_shownFormat = 0;
 
 SDL_Window* g_window = nullptr;
 SDL_Renderer* g_renderer = nullptr;
@@ -66,6 +82,8 @@ void Translate(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // What the window showed may be gone: the paint shows it whole.
+          g_wholeNext = true;
           Post(Msg::Paint);
           break;
         case SDL_WINDOWEVENT_CLOSE:
@@ -112,6 +130,35 @@ void DestroyTexture() {
   g_texW = g_texH = 0;
 }
 
+// The window's own surface, black; false when there is none or the
+// conversion cannot write its format.
+bool StartSurface() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* s = SDL_GetWindowSurface(g_window);
+  if (s == nullptr) return false;
+  const SDL_PixelFormat* f = s->format;
+  if (!plat::dd::present::Supported(f->BytesPerPixel, f->Rmask, f->Gmask, f->Bmask)) {
+    SDL_SetError("pixel format %s", SDL_GetPixelFormatName(f->format));
+    return false;
+  }
+  SDL_FillRect(s, nullptr, 0);
+  SDL_UpdateWindowSurface(g_window);
+  return true;
+}
+
+bool StartRenderer() {
+  g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
+  if (g_renderer == nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+  if (g_renderer == nullptr) {
+    std::fprintf(stderr, "renderer creation failed: %s\n", SDL_GetError());
+    return false;
+  }
+  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
+  SDL_RenderClear(g_renderer);
+  SDL_RenderPresent(g_renderer);
+  return true;
+}
+
 }  // namespace
 
 bool Create(const std::string& titleUtf8) {
@@ -146,16 +193,18 @@ bool Create(const std::string& titleUtf8) {
     Destroy();
     return false;
   }
-  g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
-  if (g_renderer == nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
-  if (g_renderer == nullptr) {
-    std::fprintf(stderr, "renderer creation failed: %s\n", SDL_GetError());
+  const char* path = std::getenv("VELTRANE_PRESENT");
+  g_path = (path != nullptr && std::strcmp(path, "renderer") == 0) ? Path::Renderer : Path::Surface;
+  if (g_path == Path::Surface && !StartSurface()) {
+    std::fprintf(stderr, "window surface unavailable (%s); presenting through the renderer\n", SDL_GetError());
+    g_path = Path::Renderer;
+  }
+  if (g_path == Path::Renderer && !StartRenderer()) {
     Destroy();
     return false;
   }
-  SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
-  SDL_RenderClear(g_renderer);
-  SDL_RenderPresent(g_renderer);
+  g_wholeNext = true;
+  g_changes.Invalidate();
   if (g_textInput)
     SDL_StartTextInput();
   else
@@ -181,6 +230,7 @@ void Destroy() {
     SDL_DestroyWindow(g_window);
   }
   g_window = nullptr;
+  g_shownSurface = nullptr;
   g_haveWindowed = false;
   if (g_ownVideo) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -262,6 +312,7 @@ bool IsMinimized() { return g_window != nullptr && (SDL_GetWindowFlags(g_window)
 
 void SetFullscreen(bool on) {
   if (g_window == nullptr) return;
+  g_wholeNext = true;
   const bool was = IsFullscreen();
   if (on && !was) {
     // SDL takes a full-screen window to cover its display at once, but only a
@@ -349,32 +400,30 @@ bool IsKeyDown(int virtualKey) {
   return false;
 }
 
-void Present(const uint16_t* pixels, int width, int height, int pitch, bool is565) {
-  if (g_renderer == nullptr) return;
+void RepaintWhole() { g_wholeNext = true; }
+
+namespace {
+
+// The renderer's present: the picture into a streaming texture of its own
+// format, scaled and letterboxed by the renderer. False when it failed.
+bool PresentRenderer(const uint16_t* pixels, int width, int height, int pitch, bool is565) {
+  if (g_renderer == nullptr) return false;
   if (g_texture == nullptr || g_texW != width || g_texH != height || g_tex565 != is565) {
     DestroyTexture();
     g_texture = SDL_CreateTexture(g_renderer, is565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555,
                                   SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (g_texture == nullptr) return;
+    if (g_texture == nullptr) return false;
     g_texW = width;
     g_texH = height;
     g_tex565 = is565;
   }
-  if (SDL_UpdateTexture(g_texture, nullptr, pixels, pitch) != 0) return;
+  if (SDL_UpdateTexture(g_texture, nullptr, pixels, pitch) != 0) return false;
 
   // Letterbox in output pixels (which may be finer than window coordinates).
   int ow = 0, oh = 0;
-  if (SDL_GetRendererOutputSize(g_renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
-  SDL_Rect dst;
-  if (static_cast<int64_t>(ow) * height <= static_cast<int64_t>(oh) * width) {
-    dst.w = ow;
-    dst.h = std::max(1, static_cast<int>(static_cast<int64_t>(ow) * height / width));
-  } else {
-    dst.h = oh;
-    dst.w = std::max(1, static_cast<int>(static_cast<int64_t>(oh) * width / height));
-  }
-  dst.x = (ow - dst.w) / 2;
-  dst.y = (oh - dst.h) / 2;
+  if (SDL_GetRendererOutputSize(g_renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+  const Rect fit = plat::dd::present::Fit(ow, oh, width, height);
+  const SDL_Rect dst{fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top};
   // Whole multiples stay sharp; other scales are smoothed.
   const bool whole = dst.w % width == 0 && dst.h % height == 0 && dst.w / width == dst.h / height;
   SDL_SetTextureScaleMode(g_texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
@@ -383,6 +432,58 @@ void Present(const uint16_t* pixels, int width, int height, int pitch, bool is56
   SDL_RenderClear(g_renderer);
   SDL_RenderCopy(g_renderer, g_texture, nullptr, &dst);
   SDL_RenderPresent(g_renderer);
+  return true;
+}
+
+// The window surface's present: the changed rectangles (or, when the surface
+// is new or the last present failed, the whole picture with its bars)
+// converted and scaled into the surface, and only those rectangles sent.
+bool PresentSurface(const plat::dd::present::Picture& pic, std::vector<Rect> rects, bool whole) {
+  namespace pr = plat::dd::present;
+  SDL_Surface* s = SDL_GetWindowSurface(g_window);
+  if (s == nullptr) return false;
+  const SDL_PixelFormat* f = s->format;
+  if (s != g_shownSurface || s->w != g_shownW || s->h != g_shownH || f->format != g_shownFormat) {
+    if (!pr::Supported(f->BytesPerPixel, f->Rmask, f->Gmask, f->Bmask)) return false;
+    whole = true;
+  }
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  const pr::Target target{static_cast<uint8_t*>(s->pixels), s->w, s->h, s->pitch, f->BytesPerPixel,
+                          f->Rmask, f->Gmask, f->Bmask};
+  const Rect place = pr::Fit(s->w, s->h, pic.width, pic.height);
+  if (whole) {
+    rects.assign(1, Rect{0, 0, pic.width, pic.height});
+    pr::FillBars(target, place);
+  }
+  std::vector<SDL_Rect> sent;
+  for (const Rect& r : rects) {
+    const Rect d = pr::Draw(target, place, pic, r);
+    if (d.left < d.right && d.top < d.bottom) sent.push_back(SDL_Rect{d.left, d.top, d.right - d.left, d.bottom - d.top});
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  g_shownSurface = s;
+  g_shownW = s->w;
+  g_shownH = s->h;
+  g_shownFormat = f->format;
+  if (whole) return SDL_UpdateWindowSurface(g_window) == 0;
+  if (sent.empty()) return true;
+  return SDL_UpdateWindowSurfaceRects(g_window, sent.data(), static_cast<int>(sent.size())) == 0;
+}
+
+}  // namespace
+
+void Present(const uint16_t* pixels, int width, int height, int pitch, bool is565) {
+  if (g_window == nullptr) return;
+  // Only a frame whose picture changed is shown (unless it must be whole).
+  const plat::dd::present::Picture pic{pixels, width, height, pitch, is565};
+  bool fresh = false;
+  std::vector<Rect> rects = g_changes.Changes(pic, &fresh);
+  const bool whole = g_wholeNext || fresh;
+  if (rects.empty() && !whole) return;
+  const bool ok = g_path == Path::Renderer ? PresentRenderer(pixels, width, height, pitch, is565)
+                                           : PresentSurface(pic, std::move(rects), whole);
+  // A present that failed leaves the window unknown: the next one is whole.
+  g_wholeNext = !ok;
 }
 
 int MessageBox(const std::string& textUtf8, const std::string& captionUtf8, uint32_t flags) {

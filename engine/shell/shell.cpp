@@ -54,6 +54,10 @@ constexpr char kRegKey[] = "Software\\ZEFA\\VT_T01";
 constexpr char kDebugSequence[] = "twepladokix";
 constexpr int kScreenW = 640, kScreenH = 480;
 
+// While paused only messages can change anything; the wait is still bounded
+// so that the idle hook runs now and then.
+constexpr uint32_t kPausedWaitMs = 100;
+
 // Keys of the shell's hot keys (keyboard scan codes).
 constexpr int kKeyF5 = 0x3F, kKeyF6 = 0x40, kKeyF7 = 0x41, kKeyF9 = 0x43, kKeyF10 = 0x44;
 
@@ -374,11 +378,12 @@ int SYS_MessageLoop() {
       win::DispatchMessage(m);
       continue;
     }
-    // Idle: run a frame when one is due; otherwise wait up to 1 ms for a
-    // message, so that pacing keeps to the millisecond without holding a core.
+    // Idle: run a frame when one is due; otherwise sleep until the next one
+    // is (or a message or a timer comes first). The frame function keeps its
+    // own test, so a wait that ends early only waits again.
     const bool ran = !Paused && SYS_FrameDispatch();
     if (!ran) {
-      win::WaitForMessage(1);
+      win::WaitForMessage(Paused ? kPausedWaitMs : SYS_MsUntilNextFrame());
       if (g_shell.idleHook) g_shell.idleHook();
     }
   }
@@ -494,6 +499,13 @@ bool SYS_FrameDispatch() {
   DrawSkip = 0;
   ++FrameCount;
   return true;
+}
+
+uint32_t SYS_MsUntilNextFrame() {
+  // A frame is due once more than the interval has passed: at LastFrameTime +
+  // FrameInterval + 1 (unsigned arithmetic, like the frame function's test).
+  const uint32_t elapsed = plat::TimeMs() - LastFrameTime;
+  return elapsed > FrameInterval ? 0 : FrameInterval + 1 - elapsed;
 }
 
 void SYS_SetGameMode(int32_t mode) {

@@ -82,6 +82,8 @@ int SYS_Init();
 void SYS_Shutdown();
 // The paced frame function; true when a frame ran.
 bool SYS_FrameDispatch();
+// Milliseconds until the frame function will next run a frame (0: now).
+uint32_t SYS_MsUntilNextFrame();
 void SYS_SetGameMode(int32_t mode);
 void SYS_SetFrameRate(int32_t index);
 int32_t SYS_GetFrameRate();

@@ -18,6 +18,7 @@ class Display : public ::testing::Test {
   void SetUp() override {
     plat::UseHeadless(true);
     hw::Reset();
+    hw::SetFrameHistory(1);
     hd::Reset();
     g_Display = DisplayState{};
     g_PixelFormat = PixelFormat{};

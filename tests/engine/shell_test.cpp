@@ -113,6 +113,36 @@ TEST_F(ShellTest, PacingSurvivesTheClockWrap) {
   EXPECT_EQ(LastFrameTime, 0x12u);
 }
 
+// The idle wait sleeps until the frame function will run a frame: a loop that
+// sleeps exactly that long still gets a frame every 34 ms, never at 33.
+TEST_F(ShellTest, TheIdleWaitLastsUntilTheNextFrameIsDue) {
+  Start(false);
+  GameMode = GM_NORMAL;
+  plat::fakeclock::Set(1000);
+  ASSERT_TRUE(SYS_FrameDispatch());
+  EXPECT_EQ(SYS_MsUntilNextFrame(), 34u);
+  plat::fakeclock::Set(1033);
+  EXPECT_EQ(SYS_MsUntilNextFrame(), 1u);
+  EXPECT_FALSE(SYS_FrameDispatch());
+  plat::fakeclock::Set(1034);
+  EXPECT_EQ(SYS_MsUntilNextFrame(), 0u);
+  plat::fakeclock::Set(5000);  // long past due
+  EXPECT_EQ(SYS_MsUntilNextFrame(), 0u);
+  plat::fakeclock::Set(0xFFFFFFF0u);  // across the wrap of the clock
+  ASSERT_TRUE(SYS_FrameDispatch());
+  plat::fakeclock::Set(0x10u);
+  EXPECT_EQ(SYS_MsUntilNextFrame(), 2u);
+
+  std::vector<uint32_t> ranAt;
+  plat::fakeclock::Set(2000);
+  ASSERT_TRUE(SYS_FrameDispatch());
+  for (int waits = 0; waits < 10; ++waits) {
+    plat::fakeclock::Advance(SYS_MsUntilNextFrame());
+    if (SYS_FrameDispatch()) ranAt.push_back(plat::TimeMs() - 2000);
+  }
+  EXPECT_EQ(ranAt, (std::vector<uint32_t>{34, 68, 102, 136, 170, 204, 238, 272, 306, 340}));
+}
+
 TEST_F(ShellTest, DrawSkipRequestSuppressesExactlyTheNextFrame) {
   Start(false);
   GameMode = GM_NORMAL;

@@ -148,31 +148,68 @@ TEST_F(SdlWindowTest, WindowEventsBecomeMessages) {
   EXPECT_EQ(win::SdlWindow(), nullptr);
 }
 
-TEST_F(SdlWindowTest, PresentedFrameIsShownLetterboxed) {
-  ASSERT_TRUE(win::CreateMainWindow("frame", Proc));
-  auto* w = static_cast<SDL_Window*>(win::SdlWindow());
-  SDL_Renderer* r = SDL_GetRenderer(w);
-  ASSERT_NE(r, nullptr);
-  // Left half red, right half blue.
+// Left half red, right half blue.
+std::vector<uint16_t> RedBlueFrame() {
   std::vector<uint16_t> frame(640 * 480);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) frame[y * 640 + x] = x < 320 ? 0xF800 : 0x001F;
-  win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
+  return frame;
+}
 
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(r, &info);
-  if ((info.flags & SDL_RENDERER_SOFTWARE) == 0) GTEST_SKIP() << "renderer " << info.name << " is not read back";
+// The default present: the program's own conversion into the window surface.
+TEST_F(SdlWindowTest, PresentedFrameIsShownLetterboxed) {
+  ASSERT_TRUE(win::CreateMainWindow("frame", Proc));
+  auto* w = static_cast<SDL_Window*>(win::SdlWindow());
+  EXPECT_EQ(SDL_GetRenderer(w), nullptr);  // no renderer on this path
+  std::vector<uint16_t> frame = RedBlueFrame();
+  win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
   auto probe = [&](int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    EXPECT_NE(s, nullptr);
+    if (s == nullptr || x >= s->w || y >= s->h) return 0xDEADu;
     uint32_t px = 0;
     SDL_Rect rect{x, y, 1, 1};
-    EXPECT_EQ(SDL_RenderReadPixels(r, &rect, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0) << SDL_GetError();
+    SDL_Surface* one = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_BlitSurface(s, &rect, one, nullptr);
+    std::memcpy(&px, one->pixels, 4);
+    SDL_FreeSurface(one);
     return px & 0xFFFFFF;
+  };
+  auto scribble = [&](int x, int y) {
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    SDL_Rect rect{x, y, 1, 1};
+    SDL_FillRect(s, &rect, SDL_MapRGB(s->format, 0, 255, 0));
   };
   EXPECT_EQ(probe(10, 10), 0xFF0000u);
   EXPECT_EQ(probe(630, 470), 0x0000FFu);
 
-  // A wider window: black bars left and right, the picture centred.
+  // The same picture again is not presented; a change presents only its own
+  // rectangle; after an expose the whole picture is shown again.
+  scribble(20, 20);
+  win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
+  EXPECT_EQ(probe(20, 20), 0x00FF00u);
+  frame[400 * 640 + 500] = 0xFFFF;
+  win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
+  EXPECT_EQ(probe(500, 400), 0xFFFFFFu);
+  EXPECT_EQ(probe(20, 20), 0x00FF00u);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(w);
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  SDL_PushEvent(&e);
+  const auto paints = Only(Drain(), {win::Msg::Paint});
+  EXPECT_EQ(paints.size(), 1u);
+  win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
+  EXPECT_EQ(probe(20, 20), 0xFF0000u);
+  scribble(20, 20);
+  win::RepaintWhole();  // as after the device is made again
+  win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
+  EXPECT_EQ(probe(20, 20), 0xFF0000u);
+
+  // A wider window: black bars left and right, the picture centred; a window
+  // of a size that is no whole multiple takes the nearest pixel.
   win::SetClientSize(960, 480);
+  Drain();
   win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
   EXPECT_EQ(probe(100, 240), 0x000000u);
   EXPECT_EQ(probe(170, 240), 0xFF0000u);
@@ -184,6 +221,49 @@ TEST_F(SdlWindowTest, PresentedFrameIsShownLetterboxed) {
   win::ClientToPicture(799, 479, &px, &py);
   EXPECT_EQ(px, 639);
   EXPECT_EQ(py, 479);
+  win::SetClientSize(1000, 750);  // x 1.5625
+  Drain();
+  win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
+  EXPECT_EQ(probe(499, 300), 0xFF0000u);  // source column floor(499 * 640 / 1000) = 319
+  EXPECT_EQ(probe(500, 300), 0x0000FFu);  // 320
+  // The white pixel at 500, 400 is destination column 782 (the columns whose
+  // floor(i * 640 / 1000) is 500) of rows 625 and 626.
+  EXPECT_EQ(probe(781, 625), 0x0000FFu);
+  EXPECT_EQ(probe(782, 625), 0xFFFFFFu);
+  EXPECT_EQ(probe(782, 626), 0xFFFFFFu);
+  EXPECT_EQ(probe(783, 626), 0x0000FFu);
+  EXPECT_EQ(probe(782, 627), 0x0000FFu);
+}
+
+// The renderer, picked by the environment, shows the same.
+TEST_F(SdlWindowTest, RendererPathShowsTheFrameLetterboxed) {
+  setenv("VELTRANE_PRESENT", "renderer", 1);
+  const bool made = win::CreateMainWindow("frame", Proc);
+  unsetenv("VELTRANE_PRESENT");
+  ASSERT_TRUE(made);
+  auto* w = static_cast<SDL_Window*>(win::SdlWindow());
+  SDL_Renderer* r = SDL_GetRenderer(w);
+  ASSERT_NE(r, nullptr);
+  const std::vector<uint16_t> frame = RedBlueFrame();
+  win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  if ((info.flags & SDL_RENDERER_SOFTWARE) == 0) GTEST_SKIP() << "renderer " << info.name << " is not read back";
+  auto probe = [&](int x, int y) {
+    uint32_t px = 0;
+    SDL_Rect rect{x, y, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(r, &rect, SDL_PIXELFORMAT_ARGB8888, &px, 4), 0) << SDL_GetError();
+    return px & 0xFFFFFF;
+  };
+  EXPECT_EQ(probe(10, 10), 0xFF0000u);
+  EXPECT_EQ(probe(630, 470), 0x0000FFu);
+  win::SetClientSize(960, 480);
+  Drain();
+  win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
+  EXPECT_EQ(probe(100, 240), 0x000000u);
+  EXPECT_EQ(probe(170, 240), 0xFF0000u);
+  EXPECT_EQ(probe(790, 240), 0x0000FFu);
+  EXPECT_EQ(probe(860, 240), 0x000000u);
 }
 
 // Without a display SDL falls back to a driver that shows nothing: the window

@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "platform/window_keys.h"
 
@@ -83,7 +86,74 @@ TEST_F(WindowTest, MessageLoopSemantics) {
   EXPECT_EQ(g_seen.size(), 4u);
   // An empty headless queue ends a GetMessage loop instead of hanging.
   EXPECT_FALSE(win::GetMessage(&m));
-  win::WaitForMessage(1000);  // returns at once in headless
+}
+
+// The idle wait sleeps until a message is posted, from any thread.
+TEST_F(WindowTest, HeadlessWaitEndsWhenAMessageIsPosted) {
+  ASSERT_TRUE(win::CreateMainWindow("T", RecordingProc));
+  std::thread poster([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    win::PostMessage({win::Msg::Char, 'x', 0});
+  });
+  win::Message m;
+  while (!win::PeekMessage(&m, false)) win::WaitForMessage(600000);
+  poster.join();
+  EXPECT_EQ(m.msg, win::Msg::Char);
+  win::DestroyMainWindow();
+}
+
+// Timers on the test clock: due after their interval, one waiting message per
+// timer, restarted when set again, gone when killed or with the window.
+TEST_F(WindowTest, TimersPostTimerMessagesWhenDue) {
+  plat::fakeclock::Enable(true);
+  plat::fakeclock::Set(1000);
+  ASSERT_TRUE(win::CreateMainWindow("T", RecordingProc));
+  win::SetTimer(7, 15);
+  win::SetTimer(9, 40);
+  static std::vector<uintptr_t> fired;
+  fired.clear();
+  win::SetTimer(11, 200, [](uintptr_t id) { fired.push_back(id); });
+  win::Message m;
+  plat::fakeclock::Advance(14);
+  win::WaitForMessage(100);  // the test clock: returns at once
+  EXPECT_FALSE(win::PeekMessage(&m, false));
+  plat::fakeclock::Advance(1);
+  ASSERT_TRUE(win::PeekMessage(&m, false));
+  EXPECT_EQ(m.msg, win::Msg::Timer);
+  EXPECT_EQ(m.wParam, 7u);
+  plat::fakeclock::Advance(15);  // due again while the first still waits: not repeated
+  ASSERT_TRUE(win::GetMessage(&m));
+  EXPECT_EQ(m.wParam, 7u);
+  EXPECT_FALSE(win::PeekMessage(&m, false));
+  plat::fakeclock::Advance(15);  // 45 ms: both
+  ASSERT_TRUE(win::GetMessage(&m));
+  EXPECT_EQ(m.wParam, 7u);
+  ASSERT_TRUE(win::GetMessage(&m));
+  EXPECT_EQ(m.wParam, 9u);
+  win::SetTimer(7, 15);  // restarted now
+  win::KillTimer(9);
+  win::KillTimer(11);
+  plat::fakeclock::Advance(14);
+  EXPECT_FALSE(win::PeekMessage(&m, false));
+  plat::fakeclock::Advance(1);
+  ASSERT_TRUE(win::PeekMessage(&m, true));
+  EXPECT_EQ(m.wParam, 7u);
+  // A timer with a procedure runs it when its message is dispatched; the
+  // window procedure does not see it.
+  const size_t seen = g_seen.size();
+  win::SetTimer(12, 5, [](uintptr_t id) { fired.push_back(id); });
+  plat::fakeclock::Advance(5);
+  ASSERT_TRUE(win::GetMessage(&m));
+  EXPECT_EQ(m.msg, win::Msg::Timer);
+  win::DispatchMessage(m);
+  EXPECT_EQ(g_seen.size(), seen);
+  win::KillTimer(12);
+  win::DestroyMainWindow();
+  plat::fakeclock::Advance(100);
+  EXPECT_FALSE(win::GetMessage(&m));  // the quit message the window posted, and no timer
+  EXPECT_EQ(fired, (std::vector<uintptr_t>{12}));
+  EXPECT_FALSE(win::PeekMessage(&m, false));
+  plat::fakeclock::Enable(false);
 }
 
 TEST_F(WindowTest, MessageBoxesAreRecordedAndAnswered) {
@@ -103,9 +173,14 @@ TEST_F(WindowTest, MessageBoxesAreRecordedAndAnswered) {
   EXPECT_EQ(win::MessageBox("q", "", win::mb::OkCancel), win::mb::IdOk);
 }
 
-TEST_F(WindowTest, FramesAreRecordedPackedWithABoundedHistory) {
+TEST_F(WindowTest, FramesAreKeptOnlyAsAskedPackedWithABoundedHistory) {
   // 3x2 picture with a padded pitch of 8 bytes per row.
   const uint16_t pixels[] = {1, 2, 3, 0xDEAD, 4, 5, 6, 0xBEEF};
+  win::PresentFrame16(pixels, 3, 2, 8, true);
+  EXPECT_EQ(win::headless::PresentCount(), 1u);
+  EXPECT_TRUE(win::headless::Frames().empty());  // none asked for
+  win::headless::Reset();
+  win::headless::SetFrameHistory(1);
   win::PresentFrame16(pixels, 3, 2, 8, true);
   ASSERT_EQ(win::headless::Frames().size(), 1u);
   const auto& f = win::headless::Frames()[0];

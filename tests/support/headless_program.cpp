@@ -14,6 +14,7 @@ namespace testsupport {
 HeadlessProgram::HeadlessProgram(uint32_t clockStart) {
   plat::UseHeadless(true);
   plat::win::headless::Reset();
+  plat::win::headless::SetFrameHistory(1);  // the last frame shown, for the checks
   plat::input::headless::Reset();
   plat::fakeclock::Enable(true);
   plat::fakeclock::Set(clockStart);
