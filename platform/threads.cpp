@@ -1,5 +1,6 @@
 #include "platform/threads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -205,6 +206,16 @@ int DispatchTimers() {
     ++fired;
   }
   return fired;
+}
+
+uint32_t MsUntilNextTimer(uint32_t limit) {
+  const uint32_t now = TimeMs();
+  std::lock_guard<std::mutex> g(TimerLock());
+  for (const Timer& t : Timers()) {
+    const int32_t left = static_cast<int32_t>(t.due - now);
+    limit = std::min(limit, left <= 0 ? 0u : static_cast<uint32_t>(left));
+  }
+  return limit;
 }
 
 }  // namespace plat

@@ -85,5 +85,8 @@ bool KillTimer(uint32_t timer);
 uint32_t TimerInterval(uint32_t timer);
 // Calls the procedure of every timer that is due; how many were called.
 int DispatchTimers();
+// Milliseconds until the first timer falls due (0: one is due now), or limit
+// when none falls due sooner: how long the message loop may sleep.
+uint32_t MsUntilNextTimer(uint32_t limit);
 
 }  // namespace plat

@@ -40,14 +40,6 @@ std::mutex g_queueMutex;
 std::condition_variable g_queueSignal;  // headless waits: a message was posted
 std::deque<Message> g_queue;
 
-struct Timer {
-  uintptr_t id = 0;
-  uint32_t elapse = 1;
-  uint32_t start = 0;  // clock when it was set or last fired
-  TimerProc proc = nullptr;
-};
-std::vector<Timer> g_timers;  // main thread only
-
 WndProc g_proc = nullptr;
 bool g_created = false;     // CreateMainWindow succeeded and no Destroy yet
 bool g_destroying = false;  // inside DestroyMainWindow
@@ -81,33 +73,6 @@ bool Pop(Message* out, bool remove) {
 bool QueueEmpty() {
   std::lock_guard<std::mutex> lock(g_queueMutex);
   return g_queue.empty();
-}
-
-bool TimerWaiting(uintptr_t id) {
-  std::lock_guard<std::mutex> lock(g_queueMutex);
-  return std::any_of(g_queue.begin(), g_queue.end(),
-                     [id](const Message& q) { return q.msg == Msg::Timer && q.wParam == id; });
-}
-
-// Queues a Timer message for every timer that has fallen due.
-void PostDueTimers() {
-  if (g_timers.empty()) return;
-  const uint32_t now = plat::TimeMs();
-  for (Timer& t : g_timers) {
-    if (now - t.start < t.elapse) continue;
-    t.start = now;
-    if (!TimerWaiting(t.id)) Push(Message{Msg::Timer, t.id, 0}, false);
-  }
-}
-
-// Milliseconds until the first timer falls due (limit when none is sooner).
-uint32_t UntilNextTimer(uint32_t limit) {
-  const uint32_t now = plat::TimeMs();
-  for (const Timer& t : g_timers) {
-    const uint32_t elapsed = now - t.start;
-    limit = std::min(limit, elapsed >= t.elapse ? 0u : t.elapse - elapsed);
-  }
-  return limit;
 }
 
 void ClientSize(int* w, int* h) {
@@ -178,7 +143,6 @@ void DestroyMainWindow() {
     sdl::Destroy();
   else
     g_hl.hasWindow = false;
-  g_timers.clear();
   g_created = false;
   g_destroying = false;
 }
@@ -186,7 +150,6 @@ void DestroyMainWindow() {
 bool PeekMessage(Message* out, bool remove) {
   plat::DispatchTimers();  // timer procedures run from the message loop
   if (Real()) sdl::Pump();
-  PostDueTimers();
   return Pop(out, remove);
 }
 
@@ -194,14 +157,14 @@ bool GetMessage(Message* out) {
   Message m;
   for (;;) {
     if (Real()) sdl::Pump();
-    PostDueTimers();
     if (Pop(&m, true)) break;
     if (!Real()) {
       // Nothing will ever arrive in headless: an empty queue ends the loop.
       m = Message{Msg::Quit, 0, 0};
       break;
     }
-    sdl::Wait(UntilNextTimer(100));
+    plat::DispatchTimers();
+    sdl::Wait(plat::MsUntilNextTimer(100));
   }
   if (out != nullptr) *out = m;
   return m.msg != Msg::Quit;
@@ -209,15 +172,8 @@ bool GetMessage(Message* out) {
 
 void DispatchMessage(const Message& m) {
   // Quit is never dispatched; messages for a window that is gone are dropped.
-  if (m.msg == Msg::Quit || !g_created) return;
-  if (m.msg == Msg::Timer) {
-    // Taken out first: the procedure may set or kill timers.
-    TimerProc proc = nullptr;
-    for (const Timer& t : g_timers)
-      if (t.id == m.wParam) proc = t.proc;
-    if (proc != nullptr) return proc(m.wParam);
-  }
-  if (g_proc != nullptr) g_proc(m.msg, m.wParam, m.lParam);
+  if (m.msg == Msg::Quit || !g_created || g_proc == nullptr) return;
+  g_proc(m.msg, m.wParam, m.lParam);
 }
 
 void PostMessage(const Message& m) { Push(m, false); }
@@ -228,23 +184,12 @@ void PostQuitMessage(int exitCode) {
 
 void WaitForMessage(uint32_t maxMs) {
   if (Real()) sdl::Pump();
-  PostDueTimers();
-  maxMs = UntilNextTimer(maxMs);
+  maxMs = plat::MsUntilNextTimer(maxMs);
   if (!QueueEmpty() || maxMs == 0) return;
   if (Real()) return sdl::Wait(maxMs);
   if (plat::fakeclock::Enabled()) return;  // the test moves the clock itself
   std::unique_lock<std::mutex> lock(g_queueMutex);
   g_queueSignal.wait_for(lock, std::chrono::milliseconds(maxMs), [] { return !g_queue.empty(); });
-}
-
-void SetTimer(uintptr_t id, uint32_t elapseMs, TimerProc proc) {
-  KillTimer(id);
-  g_timers.push_back(Timer{id, std::max<uint32_t>(elapseMs, 1), plat::TimeMs(), proc});
-}
-
-void KillTimer(uintptr_t id) {
-  g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [id](const Timer& t) { return t.id == id; }),
-                 g_timers.end());
 }
 
 Rect GetWindowRect() {
@@ -380,7 +325,6 @@ void Reset() {
     g_queue.clear();
   }
   g_hl = Headless{};
-  g_timers.clear();
   g_proc = nullptr;
   g_created = false;
   g_destroying = false;

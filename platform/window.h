@@ -26,7 +26,6 @@ enum class Msg : uint32_t {
   KeyDown = 0x0100,        // wParam: virtual-key code
   Char = 0x0102,           // wParam: character (CP932 byte or ASCII)
   Command = 0x0111,
-  Timer = 0x0113,          // wParam: the timer's id
 };
 
 struct Message {
@@ -63,21 +62,12 @@ bool GetMessage(Message* out);
 void DispatchMessage(const Message& m);
 void PostMessage(const Message& m);
 void PostQuitMessage(int exitCode);
-// Blocks until a message may be waiting, a timer falls due or maxMs have
-// passed (the idle wait of the message loop; never longer than maxMs). In
+// Blocks until a message may be waiting, a timer (plat::SetTimer) falls due
+// or maxMs have passed (the idle wait of the message loop; never longer than maxMs). In
 // headless it sleeps on the real clock until a message is posted (from any
 // thread) and returns at once while the test clock is on.
 void WaitForMessage(uint32_t maxMs);
 
-// Timers of the main window: every elapseMs (at least 1) of the platform clock
-// a Timer message with the id is queued, one at a time (a Timer of that id
-// still waiting is not repeated); due timers are looked at whenever the queue
-// is read or waited on. Setting an id again restarts it; destroying the window
-// ends them all. A timer with a procedure has it called when its message is
-// dispatched, in place of the window procedure.
-using TimerProc = void (*)(uintptr_t id);
-void SetTimer(uintptr_t id, uint32_t elapseMs, TimerProc proc = nullptr);
-void KillTimer(uintptr_t id);
 
 // Window placement in desktop pixels: the outer rectangle of the window.
 Rect GetWindowRect();

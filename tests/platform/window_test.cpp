@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/clock.h"
+#include "platform/threads.h"
 #include "platform/window.h"
 #include "platform/window_keys.h"
 
@@ -102,57 +103,39 @@ TEST_F(WindowTest, HeadlessWaitEndsWhenAMessageIsPosted) {
   win::DestroyMainWindow();
 }
 
-// Timers on the test clock: due after their interval, one waiting message per
-// timer, restarted when set again, gone when killed or with the window.
-TEST_F(WindowTest, TimersPostTimerMessagesWhenDue) {
+// The idle wait ends when a timer falls due, so its procedure runs on time.
+TEST_F(WindowTest, HeadlessWaitEndsWhenATimerFallsDue) {
+  ASSERT_TRUE(win::CreateMainWindow("T", RecordingProc));
+  static int fired = 0;
+  fired = 0;
+  const uint32_t timer = plat::SetTimer(20, [](uint32_t, void*) { ++fired; }, nullptr);
+  win::Message m;
+  while (fired == 0) {
+    win::WaitForMessage(600000);
+    win::PeekMessage(&m, false);  // runs the timers that are due
+  }
+  EXPECT_TRUE(plat::KillTimer(timer));
+  win::DestroyMainWindow();
+}
+
+// How long the loop may sleep: until the first timer is due.
+TEST_F(WindowTest, TimersBoundTheWait) {
   plat::fakeclock::Enable(true);
   plat::fakeclock::Set(1000);
-  ASSERT_TRUE(win::CreateMainWindow("T", RecordingProc));
-  win::SetTimer(7, 15);
-  win::SetTimer(9, 40);
-  static std::vector<uintptr_t> fired;
-  fired.clear();
-  win::SetTimer(11, 200, [](uintptr_t id) { fired.push_back(id); });
-  win::Message m;
+  EXPECT_EQ(plat::MsUntilNextTimer(100), 100u);
+  const uint32_t a = plat::SetTimer(15, [](uint32_t, void*) {}, nullptr);
+  const uint32_t b = plat::SetTimer(40, [](uint32_t, void*) {}, nullptr);
+  EXPECT_EQ(plat::MsUntilNextTimer(100), 15u);
+  EXPECT_EQ(plat::MsUntilNextTimer(9), 9u);
   plat::fakeclock::Advance(14);
-  win::WaitForMessage(100);  // the test clock: returns at once
-  EXPECT_FALSE(win::PeekMessage(&m, false));
-  plat::fakeclock::Advance(1);
-  ASSERT_TRUE(win::PeekMessage(&m, false));
-  EXPECT_EQ(m.msg, win::Msg::Timer);
-  EXPECT_EQ(m.wParam, 7u);
-  plat::fakeclock::Advance(15);  // due again while the first still waits: not repeated
-  ASSERT_TRUE(win::GetMessage(&m));
-  EXPECT_EQ(m.wParam, 7u);
-  EXPECT_FALSE(win::PeekMessage(&m, false));
-  plat::fakeclock::Advance(15);  // 45 ms: both
-  ASSERT_TRUE(win::GetMessage(&m));
-  EXPECT_EQ(m.wParam, 7u);
-  ASSERT_TRUE(win::GetMessage(&m));
-  EXPECT_EQ(m.wParam, 9u);
-  win::SetTimer(7, 15);  // restarted now
-  win::KillTimer(9);
-  win::KillTimer(11);
-  plat::fakeclock::Advance(14);
-  EXPECT_FALSE(win::PeekMessage(&m, false));
-  plat::fakeclock::Advance(1);
-  ASSERT_TRUE(win::PeekMessage(&m, true));
-  EXPECT_EQ(m.wParam, 7u);
-  // A timer with a procedure runs it when its message is dispatched; the
-  // window procedure does not see it.
-  const size_t seen = g_seen.size();
-  win::SetTimer(12, 5, [](uintptr_t id) { fired.push_back(id); });
-  plat::fakeclock::Advance(5);
-  ASSERT_TRUE(win::GetMessage(&m));
-  EXPECT_EQ(m.msg, win::Msg::Timer);
-  win::DispatchMessage(m);
-  EXPECT_EQ(g_seen.size(), seen);
-  win::KillTimer(12);
-  win::DestroyMainWindow();
-  plat::fakeclock::Advance(100);
-  EXPECT_FALSE(win::GetMessage(&m));  // the quit message the window posted, and no timer
-  EXPECT_EQ(fired, (std::vector<uintptr_t>{12}));
-  EXPECT_FALSE(win::PeekMessage(&m, false));
+  EXPECT_EQ(plat::MsUntilNextTimer(100), 1u);
+  plat::fakeclock::Advance(3);  // overdue
+  EXPECT_EQ(plat::MsUntilNextTimer(100), 0u);
+  EXPECT_EQ(plat::DispatchTimers(), 1);
+  EXPECT_EQ(plat::MsUntilNextTimer(100), 15u);  // the next one from now
+  plat::KillTimer(a);
+  EXPECT_EQ(plat::MsUntilNextTimer(100), 23u);
+  plat::KillTimer(b);
   plat::fakeclock::Enable(false);
 }
 
