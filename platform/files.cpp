@@ -472,6 +472,7 @@ const char* LastError() {
     case Error::TooLarge: return "too large";
     case Error::Short: return "changed while being read";
     case Error::BadName: return "bad name";
+    case Error::WriteFailed: return "could not be written";
     case Error::Exists: return "already exists";
   }
   return "unknown error";
@@ -544,10 +545,10 @@ void RemoveStaleTemps(const std::string& dir) {
 bool AtomicReplace(std::string_view winName, const void* data, size_t size) {
   const int64_t failAfter = g_injectFailAfter.exchange(-1);
   auto target = Resolve(winName);
-  if (!target) return false;
+  if (!target) return SetError(Error::BadName);
   struct stat old{};
   const bool hadOld = HostStat(*target, &old);
-  if (hadOld && !S_ISREG(old.st_mode)) return false;  // a folder, FIFO or device is not ours to replace
+  if (hadOld && !S_ISREG(old.st_mode)) return SetError(Error::NotRegular);  // a folder, FIFO or device stays
 
   const std::string dir = Parent(*target);
   const std::string base = BaseName(*target);
@@ -557,9 +558,9 @@ bool AtomicReplace(std::string_view winName, const void* data, size_t size) {
   for (int tries = 0; tries < 16 && fd < 0; ++tries) {
     tmp = Join(dir, "." + base + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tempCounter++));
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) return SetError(Error::WriteFailed);
   }
-  if (fd < 0) return false;
+  if (fd < 0) return SetError(Error::WriteFailed);
 
   bool ok = true;
   if (hadOld) (void)::fchmod(fd, old.st_mode & 07777);
@@ -579,7 +580,7 @@ bool AtomicReplace(std::string_view winName, const void* data, size_t size) {
   if (ok && ::rename(tmp.c_str(), target->c_str()) != 0) ok = false;
   if (!ok) {
     ::unlink(tmp.c_str());
-    return false;
+    return SetError(Error::WriteFailed);
   }
   // Make the rename itself durable; failure here leaves a whole file either way.
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

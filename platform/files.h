@@ -54,15 +54,15 @@ bool MakeDirs(std::string_view winName);
 bool ReadAll(std::string_view winName, std::vector<uint8_t>& out, size_t maxSize);
 
 // Why the last failed call of this module on this thread failed.
-enum class Error { None, Missing, NotRegular, Unreadable, TooLarge, Short, BadName, Exists };
+enum class Error { None, Missing, NotRegular, Unreadable, TooLarge, Short, BadName, Exists, WriteFailed };
 Error LastErrorCode();
 // The same as a short text ("missing", "not a regular file", ...).
 const char* LastError();
 
 // Writes through a temporary file in the same folder (".NAME.tmpPID_N"),
 // flushed and renamed over the target: on any failure the previous file is
-// left whole and false is returned. A target that exists but is not a regular
-// file is never replaced. Temporary files that processes no longer running
+// left whole and false is returned (LastError() says why). A target that
+// exists but is not a regular file is never replaced. Temporary files that processes no longer running
 // left in the folder are removed first.
 bool AtomicReplace(std::string_view winName, const void* data, size_t size);
 

@@ -115,7 +115,15 @@ bool ParseSaveFile(const uint8_t* data, size_t size, int parts, SaveContents& ou
     const std::span<const uint8_t> packed = r.Span(packedSize[i]);
     if (!want[i]) continue;
     expanded.assign(kBlockSize[i], 0);
-    const size_t got = codec.Decode(expanded.data(), expanded.size(), packed.data(), packed.size());
+    // The codec reads ones past the end of what it is given: codes that need
+    // more bytes than the block holds mean the block is cut short.
+    uint64_t bits = 0;
+    const size_t got = codec.Decode(expanded.data(), expanded.size(), packed.data(), packed.size(), &bits);
+    if ((bits + 7) / 8 > packed.size()) {
+      AdvDebugReport("%s: block %d is cut short (its codes need %llu of its %zu bytes)", what, i + 1,
+                     static_cast<unsigned long long>((bits + 7) / 8), packed.size());
+      return false;
+    }
     if (got != kBlockSize[i]) {
       AdvDebugReport("%s: block %d expands to %zu of %zu bytes", what, i + 1, got, kBlockSize[i]);
       return false;

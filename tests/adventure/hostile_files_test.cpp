@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "adventure/files/pac_archive.h"
 #include "adventure/settings/config_file.h"
 #include "adventure/settings/system_block.h"
+#include "adventure/state/save_file.h"
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"
@@ -115,6 +117,26 @@ TEST_F(HostileFiles, ArchivesAndStreamsRefuseThem) {
   ASSERT_TRUE(pac.AddDirectory("Loose"));
   EXPECT_EQ(pac.MemberSize("good.dat"), 4u);
   EXPECT_EQ(pac.Find("fifo.dat"), nullptr);
+}
+
+// A save slot's file that cannot be read is refused whole, and loading it
+// changes nothing.
+TEST_F(HostileFiles, SaveFilesRefuseThem) {
+  std::string rel = SaveFileName(3);
+  for (char& c : rel)
+    if (c == '\\') c = '/';
+  const std::string host = tmp.Host(rel);
+  auto contents = std::make_unique<SaveContents>();
+  for (const testsupport::HostileKind& k : testsupport::HostileKinds()) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(testsupport::MakeHostile(k.kind, host));
+    EXPECT_FALSE(SaveFile::Read(3, kSaveFullAndThumbnail, *contents));
+    std::vector<uint8_t> image(kStateImageSize, 0x5A);
+    EXPECT_EQ(SaveFile::Load(image.data(), 3, 1), 0);
+    EXPECT_EQ(image, std::vector<uint8_t>(kStateImageSize, 0x5A));
+    EXPECT_TRUE(testsupport::StillHostile(k.kind, host));
+    testsupport::ClearHostile(host);
+  }
 }
 
 // A huge archive whose table claims more entries than any archive holds is

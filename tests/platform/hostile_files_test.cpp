@@ -88,10 +88,15 @@ TEST_F(HostileFiles, AtomicReplaceLeavesWhatIsNotARegularFile) {
   for (testsupport::Hostile kind : {testsupport::Hostile::Fifo, testsupport::Hostile::Folder}) {
     ASSERT_TRUE(testsupport::MakeHostile(kind, host));
     EXPECT_FALSE(fs::AtomicReplace("Save\\x.dat", "new", 3));
+    EXPECT_EQ(fs::LastErrorCode(), fs::Error::NotRegular);
     EXPECT_TRUE(testsupport::StillHostile(kind, host));
     EXPECT_EQ(fs::ListDir("Save"), std::vector<std::string>{"x.dat"});
     testsupport::ClearHostile(host);
   }
+  fs::InjectWriteFailureAfter(1);
+  EXPECT_FALSE(fs::AtomicReplace("Save\\x.dat", "new", 3));
+  EXPECT_EQ(fs::LastErrorCode(), fs::Error::WriteFailed);
+  EXPECT_STREQ(fs::LastError(), "could not be written");
 }
 
 // A store file that exists but cannot be read is reported and kept: writes
