@@ -37,7 +37,6 @@ inline uint16_t Pack(bool is565, uint32_t r, uint32_t g, uint32_t b) {
   return is565 ? Pack565(r, g, b) : Pack555(r, g, b);
 }
 
-constexpr size_t kGrpHeader = 13;
 constexpr size_t kFileHeader = 14;
 constexpr uint32_t kInfoHeader = 40;
 
