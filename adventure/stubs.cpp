@@ -6,6 +6,8 @@
 #include "adventure/objects/ptr_list.h"
 #include "adventure/runtime/adv_runtime.h"
 #include "adventure/runtime/runtime_functions.h"
+#include "adventure/runtime/startup.h"
+#include "adventure/script/script_host.h"
 #include "adventure/services.h"
 #include "adventure/state/game_state.h"
 #include "engine/display/display.h"
@@ -14,41 +16,17 @@
 uint32_t AdvWaitMode;
 uint32_t AdvSkipping;
 
-// Stand-in: the settings (the pad's tables on a good file, the sound-effect
-// volume), the object manager, the game state and the back log, so start-up
-// succeeds and games can be saved.
-int AdvInit() {
-  AdvLoadConfig();
-  AdvCreateObjectManager();
-  SE_SetVolume(g_SystemBlock.SeVolume * 50 / 128);
-  g_GameState = new GameState;
-  AdvBackLog = new PtrList;
-  AdvPreloadList = new PtrList;
-  return 1;
+// Stand-in until the wait step is built: it decides skipping and runs the
+// script one host command a frame while AdvWaitMode is 1 (0 once no script is
+// left), so the title scenario runs.
+void AdvWaitStep() {
+  SkipActive = (AutoSkip != 0 || ActionSkip != 0) ? 1 : 0;
+  SkipAllowed = 1;
+  if (AdvWaitMode != 1 || AdvScript == nullptr) return;
+  if (AdvScript->Run() == 0) AdvWaitMode = 0;
 }
-// Stand-in: the objects of the stand-in start-up to release and the settings
-// to write.
-void AdvExit() {
-  AdvResetScene();
-  AdvReleasePreloadedPictures();
-  delete AdvPreloadList;
-  AdvPreloadList = nullptr;
-  delete AdvBackLog;
-  AdvBackLog = nullptr;
-  delete g_GameState;
-  g_GameState = nullptr;
-  AdvDestroyObjectManager();
-  AdvSaveConfig();
-}
-// Stand-in: no skipping and no wait step yet; the screen objects run.
-void AdvUpdateInput() {
-  AdvSkipping = 0;
-  AdvFlushObjects();
-  AdvSweepObjects();
-  AdvUpdateObjects();
-}
-// Stand-in: the layers are drawn; no cursor marks yet.
-void AdvDrawCursorMarks() { AdvDrawObjects(); }
+// Stand-in until the menu bar is built: none is added.
+ScreenObject* AdvMakeMenuBar() { return nullptr; }
 
 // Stand-in: no battle director to dispatch to.
 int32_t AdvSysCall(int32_t, ScriptArgCell*) { return 0; }
@@ -58,13 +36,3 @@ int32_t AdvSysCall(int32_t, ScriptArgCell*) { return 0; }
 ScreenObject* AdvMakeTransition(TransitionKind) { return nullptr; }
 // Stand-in until the standing characters are built: no character is placed.
 ScreenObject* AdvPlaceCharacter(int32_t, int32_t) { return nullptr; }
-// Stand-in until the sound cache is built: no ambience plays.
-void AdvPlayAmbience(int, const char*) {}
-
-// Stand-ins: no streamed music yet.
-void AdvPlayBgm(int32_t, int32_t) {}
-void AdvStopBgm() {}
-void AdvFadeOutBgm(int32_t) {}
-void AdvPlayBgmFadeIn(int32_t, int32_t, int32_t) {}
-void AdvPauseBgm() {}
-void AdvResumeBgm() {}

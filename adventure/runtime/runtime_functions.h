@@ -73,8 +73,10 @@ void AdvClearBackLog();
 // Music
 // ---------------------------------------------------------------------------
 
-// Hundredths of a decibel from BgmVolume 0..128.
+// Hundredths of a decibel from BgmVolume 0..128 (music) and SeVolume 0..128
+// (the sound cache); 0 is silence, -10000.
 int32_t AdvBgmVolume(int32_t setting);
+int32_t AdvSoundCacheVolume(int32_t setting);
 // (Played, stopped, faded, paused and resumed through the services header.)
 
 // Plays an ambience loop (slot 1 or 2 of AdvSoundSlots) from the main group,

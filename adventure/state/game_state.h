@@ -105,6 +105,7 @@ struct MessageWindowRecord {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
   int32_t type = 0;
   int32_t speaker = kNoSpeaker;
+  bool textFinished = false;  // the whole text is laid out
 };
 
 // The windows on screen, as the message-window code reports them.
