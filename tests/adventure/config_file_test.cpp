@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"
+#include "tests/support/adventure_data.h"
 #include "tests/support/pac_writer.h"
 #include "tests/support/temp_folder.h"
 
@@ -268,6 +269,7 @@ TEST_F(ConfigFileTest, AdventureStartUpAppliesTheFileAndShutdownWritesIt) {
   auto b = Sample();
   b->SeVolume = 64;
   ASSERT_TRUE(WriteFile(BuildConfigFile(*b)));
+  ASSERT_TRUE(testsupport::WriteAdventureData(fs::CurrentDir()));
   ASSERT_EQ(AdvInit(), 1);
   EXPECT_EQ(SE_GetVolume(), 64 * 50 / 128);
   EXPECT_EQ(GamePad.keyTable[0], 0x39);

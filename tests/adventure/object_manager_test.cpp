@@ -2,6 +2,7 @@
 
 #include "adventure/services.h"
 #include "platform/debug.h"
+#include "tests/support/adventure_data.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -499,6 +500,7 @@ namespace {
 TEST(AdvObjectFunctions, AdventureFrameRunsTheObjects) {
   testsupport::TempFolder dir(true);  // start-up and shutdown read and write "Save\Config.dat"
   Events log;
+  ASSERT_TRUE(testsupport::WriteAdventureData(dir.path()));
   ASSERT_EQ(AdvInit(), 1);
   AdvAddObject(new Probe(log, "a", 8), nullptr);
   AdvDrawCursorMarks();  // still pending: not drawn

@@ -14,6 +14,7 @@
 
 #include "engine/shell/shell.h"
 #include "platform/registry.h"
+#include "tests/support/adventure_data.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -53,6 +54,7 @@ int RunProgram(const std::string& cwd, const std::vector<std::string>& extraEnv,
 
 TEST(ProgramRun, HeadlessRunEndsByItsScriptedCloseAndWritesTheWindowSettings) {
   testsupport::TempFolder game, config;
+  ASSERT_TRUE(testsupport::WriteAdventureData(game.path()));  // the archives the start-up opens
   const std::string store = config.path() + "/veltrane";
   plat::reg::SetStoreFolder(store);
   // The last run ended in a window; its rectangle is of the wrong size and

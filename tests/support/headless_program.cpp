@@ -1,5 +1,7 @@
 #include "tests/support/headless_program.h"
 
+#include "tests/support/adventure_data.h"
+
 #include "engine/shell/shell.h"
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -22,6 +24,7 @@ HeadlessProgram::HeadlessProgram(uint32_t clockStart) {
   plat::debugcapture::Enable(true);
   SYS_ResetShellState();
   OpeningMovieScreen = nullptr;
+  WriteAdventureData(folder_.path());
 }
 
 HeadlessProgram::~HeadlessProgram() {

@@ -1,6 +1,7 @@
 // The headless world of a test that runs the program's shell: headless
 // window (keeping the last frame shown) and input, the fake clock, a temporary folder as the current folder
-// (so "Save\Config.dat" lands there) and as the settings store, captured debug
+// (so "Save\Config.dat" lands there, beside the data an adventure start-up
+// needs) and as the settings store, captured debug
 // output and the shell's state reset. Everything is put back when it goes.
 #pragma once
 #include <cstdint>
