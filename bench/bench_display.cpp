@@ -2,6 +2,7 @@
 // against SDL2's SDL_BlitSurface / SDL_BlitScaled on the same 565 pixels.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/display.h"
+#include "platform/display_present.h"
 #include "platform/display_rows.h"
 #include "platform/random.h"
 
@@ -145,6 +147,79 @@ const bool kKeyedRegistered = [] {
         ->MinTime(0.2);
   benchmark::RegisterBenchmark("Keyed640x480/dd BltFast plain", KeyedWholeBlt, false)->MinTime(0.2);
   benchmark::RegisterBenchmark("Keyed640x480/dd BltFast keyed", KeyedWholeBlt, true)->MinTime(0.2);
+  return true;
+}();
+
+// The present path: a 640x480 565 picture converted to XRGB8888 and scaled
+// into a window's pixels (x2 on 1280x1024, x1.6 on 1024x768), against SDL's
+// SDL_BlitScaled and pixman's nearest composite doing the same conversion and
+// scale; and the change check of a frame that did not change.
+struct PresentCase {
+  int tw, th;
+};
+enum class PresentPeer { Ours, Sdl, Pixman };
+
+void PresentScaled(benchmark::State& st, PresentPeer peer, PresentCase c) {
+  std::vector<uint16_t> src(640 * 480);
+  FillSource(src.data(), 640, 480, 640);
+  std::vector<uint32_t> dst(static_cast<size_t>(c.tw) * c.th);
+  namespace pr = plat::dd::present;
+  const plat::win::Rect place = pr::Fit(c.tw, c.th, 640, 480);
+  const int pw = place.right - place.left, ph = place.bottom - place.top;
+  if (peer == PresentPeer::Ours) {
+    const pr::Target t{reinterpret_cast<uint8_t*>(dst.data()), c.tw, c.th, c.tw * 4, 4};
+    const pr::Picture p{src.data(), 640, 480, 1280, true};
+    for (auto _ : st) {
+      pr::Draw(t, place, p, plat::win::Rect{0, 0, 640, 480});
+      benchmark::ClobberMemory();
+    }
+  } else if (peer == PresentPeer::Sdl) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), 640, 480, 16, 1280, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* d = SDL_CreateRGBSurfaceWithFormatFrom(dst.data(), c.tw, c.th, 32, c.tw * 4, SDL_PIXELFORMAT_RGB888);
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    for (auto _ : st) {
+      SDL_Rect r{place.left, place.top, pw, ph};
+      SDL_BlitScaled(s, nullptr, d, &r);
+      benchmark::ClobberMemory();
+    }
+    SDL_FreeSurface(s);
+    SDL_FreeSurface(d);
+  } else {
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_r5g6b5, 640, 480, reinterpret_cast<uint32_t*>(src.data()), 1280);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_x8r8g8b8, c.tw, c.th, dst.data(), c.tw * 4);
+    pixman_transform_t tr;
+    pixman_transform_init_scale(&tr, pixman_int_to_fixed(640) / pw, pixman_int_to_fixed(480) / ph);
+    pixman_image_set_transform(s, &tr);
+    pixman_image_set_filter(s, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    for (auto _ : st) {
+      pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, place.left, place.top, pw, ph);
+      benchmark::ClobberMemory();
+    }
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+  }
+  st.SetItemsProcessed(st.iterations() * int64_t{pw} * ph);
+}
+
+void PresentUnchanged(benchmark::State& st) {
+  std::vector<uint16_t> src(640 * 480);
+  FillSource(src.data(), 640, 480, 640);
+  plat::dd::present::ChangeTracker tracker;
+  const plat::dd::present::Picture p{src.data(), 640, 480, 1280, true};
+  tracker.Changes(p);
+  for (auto _ : st) benchmark::DoNotOptimize(tracker.Changes(p));
+  st.SetItemsProcessed(st.iterations() * 640 * 480);
+}
+
+const bool kPresentRegistered = [] {
+  for (PresentCase c : {PresentCase{1280, 1024}, PresentCase{1024, 768}}) {
+    const std::string tail = std::to_string(c.tw) + "x" + std::to_string(c.th);
+    benchmark::RegisterBenchmark(("Present/dd " + tail).c_str(), PresentScaled, PresentPeer::Ours, c)->MinTime(0.2);
+    benchmark::RegisterBenchmark(("Present/SDL " + tail).c_str(), PresentScaled, PresentPeer::Sdl, c)->MinTime(0.2);
+    benchmark::RegisterBenchmark(("Present/pixman " + tail).c_str(), PresentScaled, PresentPeer::Pixman, c)
+        ->MinTime(0.2);
+  }
+  benchmark::RegisterBenchmark("Present/dd unchanged frame check", PresentUnchanged)->MinTime(0.2);
   return true;
 }();
 

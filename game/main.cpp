@@ -10,6 +10,9 @@
 //                               fixed test picture of game/test_picture.h; after
 //                               30 frames the file DIR/ready is written, and the
 //                               program closes itself once DIR/close exists.
+//   VELTRANE_TEST_PICTURE_MOVING=1  (with the test picture) every pixel of it
+//                               changes every frame: the background's colour
+//                               steps and the boxes move (for measuring).
 //   VELTRANE_PRESENT=renderer   frames go through SDL's renderer instead of the
 //                               program's own conversion into the window.
 #include <cstdint>
@@ -35,12 +38,19 @@ bool g_closeSent = false;
 // object has been made.
 const char* g_pictureDir = nullptr;
 bool g_pictureMade = false, g_readyWritten = false;
+bool g_pictureMoves = false;
 
 void DrawTestPicture(int32_t) {
   DDSurface* target = SPR_GetRenderTarget();
   if (!target) return;
+  int32_t dx = 0;
+  if (g_pictureMoves) {
+    const RECT all{0, 0, 640, 480};
+    DD_FillRect(target, &all, static_cast<uint16_t>(FrameCount * 0x0841u + 1u));
+    dx = static_cast<int32_t>(FrameCount % 32u);
+  }
   for (const test_picture::Box& b : test_picture::kBoxes) {
-    const RECT r{b.left, b.top, b.right, b.bottom};
+    const RECT r{b.left + dx, b.top, b.right + dx, b.bottom};
     DD_FillRect(target, &r, DD_PackColor(b.r, b.g, b.b));
   }
   if (FNT_State.slots[0].loaded) {
@@ -87,6 +97,7 @@ void HeadlessIdle() {
 int main() {
   g_pictureDir = std::getenv("VELTRANE_TEST_PICTURE");
   if (g_pictureDir && !*g_pictureDir) g_pictureDir = nullptr;
+  if (const char* moving = std::getenv("VELTRANE_TEST_PICTURE_MOVING")) g_pictureMoves = *moving == '1';
   if (plat::SelectBackendFromEnvironment()) {
     if (const char* frames = std::getenv("VELTRANE_HEADLESS_FRAMES")) {
       char* end = nullptr;

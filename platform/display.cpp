@@ -351,7 +351,7 @@ Result Blt(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect,
   const int32_t vr = std::min(d.right, dst->width), vb = std::min(d.bottom, dst->height);
 
   if (fill) {
-    for (int32_t y = vt; y < vb; ++y) std::fill(dst->Row(y) + vl, dst->Row(y) + vr, fillValue);
+    for (int32_t y = vt; y < vb; ++y) rows::Fill(dst->Row(y) + vl, vr - vl, fillValue);
     if (dst->primary) Present(*dst);
     return Ok;
   }

@@ -31,6 +31,10 @@ void ReverseScalar(uint16_t* __restrict d, const uint16_t* __restrict s, int n) 
   for (int i = 0; i < n; ++i) d[i] = s[n - 1 - i];
 }
 
+void FillScalar(uint16_t* d, int n, uint16_t value) {
+  for (int i = 0; i < n; ++i) d[i] = value;
+}
+
 #if defined(VELTRANE_ROWS_X86)
 
 // --- SSE2: eight pixels a step ---------------------------------------------
@@ -88,6 +92,13 @@ void ReverseSse2(uint16_t* __restrict d, const uint16_t* __restrict s, int n) {
   for (; i < n; ++i) d[i] = s[n - 1 - i];
 }
 
+void FillSse2(uint16_t* d, int n, uint16_t value) {
+  const __m128i v = _mm_set1_epi16(static_cast<short>(value));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+  for (; i < n; ++i) d[i] = value;
+}
+
 // --- AVX2: sixteen pixels a step, the key as a byte blend ------------------
 
 __attribute__((target("avx2"))) inline __m256i Reverse16(__m256i v) {
@@ -120,6 +131,13 @@ __attribute__((target("avx2"))) void ReverseAvx2(uint16_t* __restrict d, const u
   }
   i = ReverseSse2Steps(d, s, i, n);
   for (; i < n; ++i) d[i] = s[n - 1 - i];
+}
+
+__attribute__((target("avx2"))) void FillAvx2(uint16_t* d, int n, uint16_t value) {
+  const __m256i v = _mm256_set1_epi16(static_cast<short>(value));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), v);
+  FillSse2(d + i, n - i, value);
 }
 
 // --- AVX-512: thirty-two pixels a step, kept pixels stored under a mask ----
@@ -182,6 +200,13 @@ VELTRANE_AVX512 void ReverseAvx512(uint16_t* __restrict d, const uint16_t* __res
   }
 }
 
+VELTRANE_AVX512 void FillAvx512(uint16_t* d, int n, uint16_t value) {
+  const __m512i v = _mm512_set1_epi16(static_cast<short>(value));
+  int i = 0;
+  for (; i + 32 <= n; i += 32) _mm512_storeu_si512(d + i, v);
+  if (i < n) _mm512_mask_storeu_epi16(d + i, FirstLanes(n - i), v);
+}
+
 #undef VELTRANE_AVX512
 
 bool CpuHas(Simd level) {
@@ -210,6 +235,7 @@ bool CpuHas(Simd level) { return level == Simd::Scalar; }
 
 using KeyedFn = void (*)(uint16_t* __restrict, const uint16_t* __restrict, int, KeyRange, bool);
 using ReverseFn = void (*)(uint16_t* __restrict, const uint16_t* __restrict, int);
+using FillFn = void (*)(uint16_t*, int, uint16_t);
 
 KeyedFn KeyedOf(Simd level) {
 #if defined(VELTRANE_ROWS_X86)
@@ -237,13 +263,27 @@ ReverseFn ReverseOf(Simd level) {
   return ReverseScalar;
 }
 
+FillFn FillOf(Simd level) {
+#if defined(VELTRANE_ROWS_X86)
+  switch (level) {
+    case Simd::Scalar: return FillScalar;
+    case Simd::Sse2: return FillSse2;
+    case Simd::Avx2: return FillAvx2;
+    case Simd::Avx512: return FillAvx512;
+  }
+#endif
+  (void)level;
+  return FillScalar;
+}
+
 struct Chosen {
   KeyedFn keyed;
   ReverseFn reverse;
+  FillFn fill;
 };
 
 const Chosen& Pick() {
-  static const Chosen c{KeyedOf(Best()), ReverseOf(Best())};
+  static const Chosen c{KeyedOf(Best()), ReverseOf(Best()), FillOf(Best())};
   return c;
 }
 
@@ -276,6 +316,14 @@ void Keyed(Simd level, uint16_t* d, const uint16_t* s, int n, KeyRange key, bool
 
 void Reverse(Simd level, uint16_t* d, const uint16_t* s, int n) {
   if (n > 0 && Available(level)) ReverseOf(level)(d, s, n);
+}
+
+void Fill(Simd level, uint16_t* d, int n, uint16_t value) {
+  if (n > 0 && Available(level)) FillOf(level)(d, n, value);
+}
+
+void Fill(uint16_t* d, int n, uint16_t value) {
+  if (n > 0) Pick().fill(d, n, value);
 }
 
 void Keyed(uint16_t* d, const uint16_t* s, int n, KeyRange key, bool reverse) {

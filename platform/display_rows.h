@@ -1,5 +1,5 @@
 // Row kernels of the display module's copies: keyed rows (forwards and
-// mirrored) and reversed rows, at each vector width the processor may have.
+// mirrored), reversed rows and colour fills, at each vector width the processor may have.
 // The best width is asked for once; every width gives the same pixels as the
 // scalar rule. Not for use outside platform/ (tests reach the widths one by
 // one to hold them to the rule).
@@ -27,9 +27,12 @@ struct KeyRange {
 void Keyed(Simd level, uint16_t* d, const uint16_t* s, int n, KeyRange key, bool reverse);
 // d[i] = s[n - 1 - i] for i < n.
 void Reverse(Simd level, uint16_t* d, const uint16_t* s, int n);
+// d[i] = value for i < n.
+void Fill(Simd level, uint16_t* d, int n, uint16_t value);
 
 // The same at the best width (the functions are picked once).
 void Keyed(uint16_t* d, const uint16_t* s, int n, KeyRange key, bool reverse);
 void Reverse(uint16_t* d, const uint16_t* s, int n);
+void Fill(uint16_t* d, int n, uint16_t value);
 
 }  // namespace plat::dd::rows

@@ -1,4 +1,4 @@
-// The display module's row kernels at every vector width this processor has,
+// The display module's row kernels (keyed, reversed, filled) at every vector width this processor has,
 // held pixel by pixel to the scalar rule: widths 1..100 (whole steps of 8, 16
 // and 32 pixels and every remainder), rows starting off any alignment, keys in
 // the middle, at the top and at a single value, and nothing written outside
@@ -73,6 +73,21 @@ TEST(DisplayRows, ReversedRowsOfEveryWidthFollowTheRule) {
         rows::Reverse(level, d, s, w);
         for (int i = -kGuard; i < w + kGuard - offset; ++i) {
           const uint16_t want = (i >= 0 && i < w) ? s[w - 1 - i] : Background(kGuard + offset + i);
+          ASSERT_EQ(d[i], want) << rows::Name(level) << " width " << w << " offset " << offset << " at " << i;
+        }
+      }
+}
+
+TEST(DisplayRows, FilledRowsOfEveryWidthFollowTheRule) {
+  std::vector<uint16_t> dst(kMaxWidth + 2 * kGuard);
+  for (Simd level : Widths())
+    for (int offset : {0, 5})
+      for (int w = 1; w <= kMaxWidth; ++w) {
+        for (size_t i = 0; i < dst.size(); ++i) dst[i] = Background(static_cast<int>(i));
+        uint16_t* d = dst.data() + kGuard + offset;
+        rows::Fill(level, d, w, 0x8421);
+        for (int i = -kGuard; i < w + kGuard - offset; ++i) {
+          const uint16_t want = (i >= 0 && i < w) ? uint16_t{0x8421} : Background(kGuard + offset + i);
           ASSERT_EQ(d[i], want) << rows::Name(level) << " width " << w << " offset " << offset << " at " << i;
         }
       }
