@@ -1,0 +1,189 @@
+// Headless frames of the stage views: a two-view layout with a backdrop,
+// chips, sorted sprites, a shadow and a foreground map object; the hidden
+// map; frames that are skipped run the same camera as drawn ones.
+#include "adventure/services.h"
+#include "tests/battle/map_fixture.h"
+
+namespace {
+
+constexpr uint16_t kBack = 0x1082, kActA = 0x5A5A, kActB = 0x2D2D, kObject = 0x7BEF;
+
+class ViewRenderTest : public MapEnv {
+ protected:
+  void SetUp() override {
+    MapEnv::SetUp();
+    Write("Bmp\\Map\\back.grp", fixtures::MakeSheet(640, 480, [](int, int) { return kBack; }));
+    fixtures::SprSpec obj;
+    obj.names = {"obj"};
+    obj.patterns.push_back(fixtures::OnePart(RECT{-20, -24, 20, 0}, RECT{0, 0, 40, 24}));
+    obj.anims[1] = {{0, 10}};
+    Write("Bmp\\Map\\obj.spr", fixtures::MakeSpr(obj));
+    Write("Bmp\\Map\\obj.grp", fixtures::MakeSheet(64, 32, [](int, int) { return kObject; }));
+    fixtures::SprSpec act;
+    act.names = {"act"};
+    act.patterns.push_back(fixtures::OnePart(RECT{-8, -16, 8, 0}, RECT{0, 0, 16, 16}));
+    act.patterns.push_back(fixtures::OnePart(RECT{-8, -16, 8, 0}, RECT{16, 0, 32, 16}));
+    Write("Bmp\\Map\\act.spr", fixtures::MakeSpr(act));
+    Write("Bmp\\Map\\act.grp", fixtures::MakeSheet(32, 16, [](int x, int) { return x < 16 ? kActA : kActB; }));
+
+    fixtures::MapSpec s = Spec();
+    s.objectSet = "Bmp\\Map\\obj.spr";
+    s.backgrounds[0] = "Bmp\\Map\\back.bmp";
+    // Transparent cells at columns 10..13, rows 5..6; a backdrop window over
+    // the left half of them.
+    for (int y = 5; y <= 6; ++y)
+      for (int x = 10; x <= 13; ++x) s.chips[static_cast<size_t>(y * kColumns + x)] = kTransparentChip;
+    s.backdrops[0] = RECT{160, 80, 192, 112};
+    s.objects = {{1, 400, 330}, {1, 600, 300}};
+    WriteMap("render", s);
+    ASSERT_EQ(Map_Load("render"), 1);
+    ASSERT_EQ(Map_SelectArea(0), 1);
+    actSet = SPR_FindFreeSet();
+    ASSERT_EQ(SPR_LoadSet(actSet, SYS_MakePath("Bmp\\Map\\act.spr"), 0), 1);
+    g_SystemBlock.MapTransparency = 0;
+  }
+  void TearDown() override {
+    for (int32_t i = TASK_DATA.activeHead; i >= 0;) {
+      TASK* t = TASK_DATA.rec[i];
+      i = t->type == TT_PARTS ? TASK_Del(t) : t->next;
+    }
+    SPR_FreeSet(actSet);
+    MapEnv::TearDown();
+  }
+  // An actor of priority 128 at a map position.
+  TASK* Actor(int32_t x, int32_t y, int32_t z, int pattern, int shadow = 0) {
+    TASK* t = TASK_Make(TT_PARTS, TASK_GROUP_BATTLE, 0);
+    TaskDisplay* d = TASK_Display_Make(t);
+    d->sprite = SPR_FindFreeObject();
+    EXPECT_EQ(SPR_CreatePatternObject(d->sprite, t->index, 128, x, y, actSet, pattern), 1);
+    SPR_GetObject(d->sprite)->z = z;
+    d->word = shadow;
+    return t;
+  }
+  static uint16_t Frame(int x, int y) {
+    const auto& f = plat::win::headless::Frames().back();
+    return f.pixels[static_cast<size_t>(y) * f.width + x];
+  }
+  static uint16_t Chip(int mx, int my) { return fixtures::ChipColour(ChipOf(mx >> 4, my >> 4)); }
+  int actSet = -1;
+};
+
+TEST_F(ViewRenderTest, TwoViewFrame) {
+  // View 0: the top half, camera left-top at (0, 0). View 1: the bottom half,
+  // camera left-top at (320, 200).
+  TASK* v0 = Map_CreateView(0, 0, 0, 640, 240, 0);
+  TASK* v1 = Map_CreateView(1, 0, 240, 640, 240, 0);
+  ASSERT_TRUE(v0 && v1);
+  Map_PlaceView(v0, 320, 120);
+  Map_PlaceView(v1, 640, 320);
+  // B is listed first but lies lower: A is drawn first, B over it.
+  Actor(420, 305, 0, 1);
+  Actor(420, 300, 0, 0);
+  TASK* c = Actor(500, 280, 40, 0, 2);  // shadow at y 280, sprite 40 above
+  Actor(400, 320, 0, 0);  // in front of it the object at y 330 is redrawn
+  Actor(600, 310, 0, 0);  // stands in front of the object at y 300
+  (void)c;
+  TASK_Func_Change(RP_Task, 1, 2);  // pass 1 draws the current picture
+  TASK_RunAll();
+  ASSERT_FALSE(plat::win::headless::Frames().empty());
+  // View 0: chips, the transparent cells with the pass-1 picture and the
+  // backdrop window, which has no parallax offset at the map's top-left.
+  EXPECT_EQ(Frame(5, 5), Chip(5, 5));
+  EXPECT_EQ(Frame(600, 200), Chip(600, 200));
+  EXPECT_EQ(Frame(170, 90), kBack);
+  EXPECT_EQ(Frame(200, 100), kBack);
+  // View 1: map (320 + x, 200 + y - 240).
+  auto at = [](int mx, int my) { return std::pair<int, int>{mx - 320, my - 200 + 240}; };
+  auto [cx, cy] = at(700, 430);
+  EXPECT_EQ(Frame(cx, cy), Chip(700, 430));
+  auto [ax, ay] = at(420, 298);  // A and B overlap: B on top
+  EXPECT_EQ(Frame(ax, ay), kActB);
+  auto [a2x, a2y] = at(420, 286);  // only A (B ends at 289)
+  EXPECT_EQ(Frame(a2x, a2y), kActA) << "B covers 289..304, A 284..299";
+  auto [sx, sy] = at(500, 275);  // shadow over the chip
+  EXPECT_EQ(Frame(sx, sy), static_cast<uint16_t>((Chip(500, 275) & 0xF7DE) >> 1));
+  auto [px, py] = at(500, 235);  // the sprite itself, 40 above its ground
+  EXPECT_EQ(Frame(px, py), kActA);
+  auto [fx, fy] = at(400, 318);  // the object (y 330) in front of the actor (y 320)
+  EXPECT_EQ(Frame(fx, fy), kObject);
+  auto [bx, by] = at(600, 298);  // the actor (y 310) in front of the object (y 300)
+  EXPECT_EQ(Frame(bx, by), kActA);
+  auto [ox, oy] = at(612, 290);  // the object beside the actor
+  EXPECT_EQ(Frame(ox, oy), kObject);
+}
+
+TEST_F(ViewRenderTest, HiddenMapFillsEachViewOnlyAndKeepsSprites) {
+  TASK* v0 = Map_CreateView(0, 0, 0, 640, 240, 0);
+  TASK* v1 = Map_CreateView(1, 0, 240, 640, 240, 0);
+  Map_PlaceView(v0, 320, 120);
+  Map_PlaceView(v1, 320, 360);
+  Actor(320, 100, 0, 0);  // in view 0 only
+  BattleClockStop = 1;
+  TASK_RunAll();
+  EXPECT_EQ(Frame(10, 10), 1);
+  EXPECT_EQ(Frame(10, 400), 1);
+  EXPECT_EQ(Frame(320, 95), kActA) << "view 1 must not erase view 0";
+  EXPECT_EQ(Frame(400, 290), 1) << "no map object while hidden";
+}
+
+TEST_F(ViewRenderTest, ZoomedViewIsDrawnThroughItsZoomBitmap) {
+  TASK* v0 = Map_CreateView(0, 0, 0, 640, 480, 0);
+  Map_PlaceView(v0, 320, 240);
+  MapViewData* v = Map_ViewData(v0);
+  Map_SetViewZoom(v0, 512, 512, 0, 0);  // twice as large, held
+  TASK_RunAll();
+  // Shown: 320 x 240 of the map around (320, 240): map (160, 120) at (0, 0).
+  EXPECT_EQ(v->cameraLeft, 160);
+  EXPECT_EQ(Frame(2, 2), Chip(161, 121));
+  EXPECT_EQ(Frame(639, 479), Chip(479, 359));
+}
+
+// The camera, zoom and hit flash run the same whether frames are drawn.
+TEST_F(ViewRenderTest, SkippedFramesRunTheSameCamera) {
+  struct State {
+    int32_t left, top, zoom, x, y;
+    bool operator==(const State&) const = default;
+  };
+  auto run = [&](bool skipOdd) {
+    TASK* view = Map_CreateView(0, 0, 0, 640, 480, 0);
+    Map_PlaceView(view, 320, 240);
+    Map_SetViewTarget(view, 1, -999, -999, -999);
+    Map_SetViewPointB(view, 700, 500);
+    Map_SetViewZoom(view, 400, 300, 6, 10);
+    std::vector<State> out;
+    for (int i = 0; i < 40; ++i) {
+      DrawSkip = (skipOdd && i % 2) ? 1 : 0;
+      TASK_RunAll();
+      const MapViewData* v = Map_ViewData(view);
+      out.push_back({v->cameraLeft, v->cameraTop, v->zoomX, v->cameraX, v->cameraY});
+    }
+    DrawSkip = 0;
+    TASK_Del(view);
+    return out;
+  };
+  const std::vector<State> drawn = run(false);
+  const std::vector<State> skipped = run(true);
+  EXPECT_TRUE(drawn == skipped);
+  EXPECT_NE(drawn.front().zoom, drawn.back().zoom);
+}
+
+TEST_F(ViewRenderTest, DisplayListOrder) {
+  TASK* v0 = Map_CreateView(0, 0, 0, 640, 480, 0);
+  (void)v0;
+  TASK* a = Actor(100, 50, 0, 0);
+  TASK* b = Actor(100, 50, 0, 0);  // same y: task-list order
+  TASK* p200 = Actor(0, 0, 0, 0);
+  SPR_GetObject(p200->disp->sprite)->priority = 200;
+  TASK* p150 = Actor(0, 0, 0, 0);
+  SPR_GetObject(p150->disp->sprite)->priority = 150;
+  int16_t list[kSpriteListMax + 1];
+  Map_BuildDisplayList(list);
+  std::vector<int32_t> order;
+  for (int16_t* e = list; *e >= 0; ++e) order.push_back(*e);
+  auto pos = [&](TASK* t) { return std::find(order.begin(), order.end(), t->disp->sprite) - order.begin(); };
+  EXPECT_LT(pos(a), pos(b));
+  EXPECT_LT(pos(p200), pos(p150));
+  EXPECT_LT(pos(p200), pos(a));
+}
+
+}  // namespace
