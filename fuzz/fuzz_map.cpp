@@ -42,13 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Map_CheckLine(0, 0, 300, 200, 0);
   const RECT box{-8, -8, 600, 400};
   Map_CheckBox(&box, 0);
-  if (TASK* view = Map_CreateView(0, 0, 0, 320, 240, 0)) {
-    Map_PlaceView(view, 160, 120);
+  if (TASK* view = Map_CreateView(0, 0, 0, 64, 48, 0)) {
+    Map_PlaceView(view, 40, 30);
     Map_ScrollRing(view, 37, 21);
     Map_ScrollRing(view, -500, 300);
     Map_SetViewZoom(view, 512, 300, 8, 8);
     RunMask = 0xFF;
-    TASK_RunAll();
+    Map_ViewStep(view, 1);
+    Map_RenderViews(RP_Task, 2);  // drawn, not presented
     TASK_Del(view);
   }
   DOOR_RemoveMapObjects();

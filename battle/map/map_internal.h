@@ -8,8 +8,8 @@
 
 // Map file layout.
 constexpr size_t kMapHeaderSize = 3149;
-constexpr size_t kMapFileMax = 64u << 20;  // far above any grid the cell cap lets through
-constexpr int32_t kMapCellsMax = 1 << 22;   // 4,194,304 cells (e.g. 4096 x 1024)
+constexpr size_t kMapFileMax = 8u << 20;  // blocks of the largest grid (about 4 bytes a cell) and the objects
+constexpr int32_t kMapCellsMax = 1 << 20;   // 1,048,576 cells (e.g. 2048 x 512)
 constexpr int kMapChipSize = 16;
 
 // The block decoders, each over the bytes of its block; they stop at the end

@@ -144,3 +144,17 @@ TEST_F(ChipLayerTest, AnimatedObjectsAreNotBakedAndStaticOnesHaveNoSprite) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(ChipLayerTest, FullScreenViewFollowingAPoint) {
+  TASK* view = Map_CreateView(0, 0, 0, 640, 480, 0);
+  Map_PlaceView(view, 320, 240);
+  Map_SetViewTarget(view, 1, -999, -999, -999);
+  Map_SetViewPointB(view, 1000, 700);
+  Map_SetViewSpeed(view, 24, -999, -999);
+  for (int i = 0; i < 30 && !HasFailure(); ++i) {
+    Map_ViewStep(view, 1);
+    ExpectShowsMap(view, "following");
+  }
+}
+}  // namespace
