@@ -28,6 +28,7 @@ class MapEnv : public ::testing::Test {
   void SetUp() override {
     plat::UseHeadless(true);
     plat::win::headless::Reset();
+    plat::win::headless::SetFrameHistory(1);
     plat::dd::headless::Reset();
     plat::debugcapture::Enable(true);
     g_Display = DisplayState{};

@@ -108,6 +108,7 @@ class MapProgramTest : public ::testing::Test {
   void SetUp() override {
     win::headless::SetScreenSize(1920, 1080);
     win::headless::SetDesktopDepth(16);
+    win::headless::SetFrameHistory(1);
     g_probes.clear();
     g_checked = g_bad[0] = g_bad[1] = g_twoViewFrames = 0;
     g_stage = 0;
