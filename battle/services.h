@@ -32,6 +32,72 @@ int16_t* MEKA_HealthOf(TASK* mech);
 int16_t* MEKA_BarsLeftOf(TASK* mech);
 int MEKA_SideOf(TASK* mech);
 
+// The mech data block: the private data of a mech task, fields in their
+// order (the mech task fills it; the phase engine reads and writes the
+// fields of its skills and combos).
+constexpr int kMekaAttackSlots = 13;
+constexpr int kMekaComboList = 25;
+struct PilotSkillBlock;
+struct MekaDataBlock {
+  uint32_t spriteSet;
+  uint8_t type;  // 0, 1 player side; 2, 3 program parameters; 4 computer-controlled
+  int8_t level;
+  uint8_t unlisted;
+  int32_t hoverHeight;
+  int16_t speedClass;
+  int16_t strikePower, strikeHeatRate, shootPower, shootHeatRate;
+  int16_t health;
+  int16_t barsLeft;
+  int16_t barCount;
+  int32_t pendingRecovery;
+  int16_t heat;
+  int16_t heatLimit;
+  uint16_t defence;
+  uint16_t armour;
+  int16_t motionSe[6];
+  uint8_t motionState;
+  uint8_t bodyKind;
+  int8_t wazaRunning;
+  uint8_t forcedGrade;
+  uint8_t posture;  // 0 ordinary, 1 dashing, 2 rushing, 3 down, 4 warping
+  int16_t special;
+  uint8_t comboFlag, comboTimer, chainFlag;
+  int8_t guard;
+  uint8_t specialUsed;
+  uint16_t slotHits[kMekaAttackSlots];
+  uint8_t slotUsed[12];
+  uint8_t comboExtra;
+  int32_t slotDamage[kMekaAttackSlots];
+  int32_t slotBattleDamage[kMekaAttackSlots];
+  uint16_t slotUses[kMekaAttackSlots];
+  int8_t lastSlot;
+  int16_t comboHits;
+  int32_t comboDamage;
+  int32_t comboBonus;
+  int16_t comboList[kMekaComboList];  // -999 empty
+  int8_t comboCount;
+  int32_t queuedSlot;
+  int16_t defeatCountdown;
+  void* cpuState;
+  TASK* damageGauge;
+  TASK* lockSight;
+  TASK* counters[2];
+  PilotSkillBlock* skillBlock;
+};
+static_assert(offsetof(MekaDataBlock, health) == 22 && offsetof(MekaDataBlock, barsLeft) == 24);
+static_assert(sizeof(MekaDataBlock) <= 360 || sizeof(void*) > 4);
+// The data block of a mech task, or null.
+MekaDataBlock* MEKA_Block(TASK* t);
+// Shows an animation on the mech's sprite unless a skill runs and force is 0.
+void MEKA_SetAnim(int force, TASK* task, int animation, int restart, int loop);
+// The heat a skill costs the mech (0..130); adds heat (-1, 0, 1 or 2); adds
+// to the special gauge (1 when it has just become full).
+int MEKA_GetWazaCost(TASK* task, int waza);
+int MEKA_AddHeat(TASK* task, int amount);
+int MEKA_AddSpecial(TASK* task, int amount);
+// The computer opponent targeted by a mech that starts a skill may react.
+int CPU_CheckReaction(TASK* attacker);
+
 // ---------------------------------------------------------------------------
 // Stage map, terrain queries, views, view rendering, doors and map objects
 // ---------------------------------------------------------------------------
@@ -238,6 +304,8 @@ void SYS_Nop();
 
 void EFT_Init();
 void EFT_Exit();
+// Spawns an effect of a kind for a parent task (or none); the effect task or null.
+TASK* EFT_Make(TASK* parent, int kind, int32_t x, int32_t y, int32_t z);
 
 // ===========================================================================
 // Records and operations the adventure side and the battle data editor use.
@@ -670,6 +738,193 @@ int WAZA_Base_Get(int record);
 void WAZA_Info_Get(int record, char* name, int* grade, int* experience, int* cost, int* reducedCost);
 
 // ---------------------------------------------------------------------------
+// Skill phase engine: the battle block of a mech or bullet
+// ---------------------------------------------------------------------------
+
+// A lock point: a target (task index + 1, 0 none), its position, the
+// distances from the actor, the chosen hit box's offset and the box
+// selection state.
+struct WazaBoxState {
+  int8_t box;
+  uint8_t cursor;
+  int8_t step;
+};
+struct WazaLockPoint {
+  int32_t target;
+  int32_t x, y, z;
+  int32_t dx, dy, dz;
+  int32_t ox, oy, oz;
+  WazaBoxState sel;
+  uint8_t reserved43;
+};
+static_assert(sizeof(WazaLockPoint) == 44);
+
+// The battle block (TaskBattle's 812 bytes) with its fields at their offsets;
+// the engine, the views and the animator read some of them as bytes. Tasks
+// are kept as task indices; the running record is found again from the
+// actor kind, roster row and skill number, so an array the editor grows
+// never leaves a stale address behind.
+struct BattleBlock {
+  uint8_t actorKind;   // 0 mech, 1 bullet
+  uint8_t shotClass;   // 0 bullet, 1 laser, 2 wavy laser
+  uint8_t group;       // record byte 40 of the running skill
+  uint8_t team;
+  uint32_t mechId;     // the owning mech
+  uint32_t rosterRow;  // whose skill records run
+  int32_t view;        // task index of the mech's view, -1 none
+  int32_t flame;       // missile flame effect, task index + 1 (0 none)
+  int32_t smoke;       // missile smoke effect, task index + 1
+  uint8_t smokeStarted;
+  int8_t phase;        // -1 before the first phase
+  int8_t pendingSlot;  // -99 none
+  int8_t slot;
+  uint8_t clockRaised;  // this actor raised BattleClockStop (lowered once)
+  uint8_t loopCounters[4];
+  uint8_t frame;
+  uint8_t frameFinished;
+  uint8_t clockEpoch;   // the reset epoch of that raise
+  uint16_t stepDurations[128];
+  int32_t loopCountdown;
+  int16_t bodyHeight;
+  int16_t bodyDepth;
+  uint16_t subCellX, subCellY;
+  int16_t dirSignX, dirSignY;
+  uint8_t reserved308[8];
+  int32_t dist2[32];
+  int8_t nearestEnemy;
+  uint8_t reserved445[3];
+  int32_t actionCountdown;
+  uint8_t presentation;
+  uint8_t reserved453;
+  uint16_t specialBonus;
+  uint8_t lineClear;   // 255 not computed this frame
+  uint8_t reserved457[3];
+  WazaLockPoint lock[3];  // origin, move target, fire target
+  WazaLockPoint fireLock;
+  int16_t skill;       // -1 none
+  uint8_t reserved638[2];
+  uint32_t running;    // 1 while a skill runs
+  int8_t equipSlot;
+  uint8_t reserved645[3];
+  int32_t shotsLeft;
+  int32_t volley[15];
+  WazaBoxState fireSel;
+  uint8_t reserved715;
+  uint16_t hitsLanded;
+  int16_t hitsCharsLeft;    // 255 unlimited
+  int16_t hitsWeaponsLeft;
+  int8_t rehitDelay;
+  uint8_t reserved723;
+  int16_t armour;
+  uint16_t hitStop;
+  uint32_t animRequest[3];  // number, restart, loop
+  uint32_t motionCounter;
+  int32_t motionTimer;
+  uint8_t entryByte748;
+  uint8_t reserved749[3];
+  uint32_t entryWord752;
+  int32_t searchDistance;
+  uint8_t entered;
+  uint8_t frozen;
+  uint8_t idleContact[7];
+  uint8_t contactFlags;
+  int8_t landingStep;
+  int8_t landingImpact;
+  int32_t verticalSpeed;
+  int16_t minHeight;
+  uint16_t blowAway;
+  int16_t downTimer;
+  int8_t airRecoil;
+  uint8_t tumbleStep;
+  uint32_t downFlag;
+  int16_t scale[3];  // current, target, step
+  int8_t status;
+  uint8_t statusFlash;
+  uint32_t blitMode;
+  uint16_t blend;
+  int16_t loopSe[4];  // -1 free
+  uint8_t reserved810[2];
+};
+static_assert(sizeof(BattleBlock) == sizeof(TaskBattle));
+static_assert(offsetof(BattleBlock, view) == kBattleViewTask && offsetof(BattleBlock, phase) == 25 &&
+              offsetof(BattleBlock, frame) == 33 && offsetof(BattleBlock, frameFinished) == kBattleFrameFinished &&
+              offsetof(BattleBlock, stepDurations) == kBattleStepDurations &&
+              offsetof(BattleBlock, loopCountdown) == 292 && offsetof(BattleBlock, bodyHeight) == kBattleBodyHeight &&
+              offsetof(BattleBlock, dist2) == 316 && offsetof(BattleBlock, nearestEnemy) == 444 &&
+              offsetof(BattleBlock, actionCountdown) == 448 &&
+              offsetof(BattleBlock, presentation) == kBattlePresentation && offsetof(BattleBlock, lineClear) == 456 &&
+              offsetof(BattleBlock, lock) == 460 && offsetof(BattleBlock, fireLock) == 592 &&
+              offsetof(BattleBlock, skill) == 636 && offsetof(BattleBlock, running) == 640 &&
+              offsetof(BattleBlock, shotsLeft) == 648 && offsetof(BattleBlock, fireSel) == 712 &&
+              offsetof(BattleBlock, hitsLanded) == 716 && offsetof(BattleBlock, hitStop) == 726 &&
+              offsetof(BattleBlock, animRequest) == 728 && offsetof(BattleBlock, searchDistance) == 756 &&
+              offsetof(BattleBlock, idleContact) == 762 && offsetof(BattleBlock, contactFlags) == 769 &&
+              offsetof(BattleBlock, verticalSpeed) == 772 && offsetof(BattleBlock, downFlag) == 784 &&
+              offsetof(BattleBlock, scale) == 788 && offsetof(BattleBlock, status) == kBattleStatus &&
+              offsetof(BattleBlock, blitMode) == 796 && offsetof(BattleBlock, loopSe) == 802);
+
+// The battle block of a task, or null.
+BattleBlock* WAZA_Block(TASK* t);
+// The record of the skill the actor runs, or null.
+WazaRecord* WAZA_Running(TASK* t);
+// The actor's current phase and frame, or null.
+WazaPhase* WAZA_CurrentPhase(TASK* t);
+WazaPhaseFrame* WAZA_CurrentFrame(TASK* t);
+// The live task of a stored link (task index + 1, 0 none), and the link of a task.
+TASK* WAZA_LinkTask(int32_t link);
+int32_t WAZA_Link(const TASK* t);
+
+// Installs the skill engine's hooks into the sprite animator and the motion
+// vectors (start-up).
+void WAZA_Init();
+
+int WAZA_Start(TASK* task, int n);
+void WAZA_Cancel(TASK* task);
+void WAZA_End(TASK* task);
+int WAZA_Main(TASK* task);
+int WAZA_Phase_Enter(TASK* task, int slot);
+int WAZA_Phase_CheckChange(TASK* task);
+int WAZA_Phase_NextSlot(TASK* task);
+int WAZA_Frame_Start(TASK* task, int f);
+int WAZA_Frame_Timing(TASK* task);
+int WAZA_Frame_CheckEnd(TASK* task);
+void WAZA_Se_Start(BattleBlock* b, const WazaPhaseFrame* frame);
+void WAZA_Se_StopOne(BattleBlock* b, const WazaPhaseFrame* frame);
+void WAZA_Se_StopAll(BattleBlock* b);
+void WAZA_Special_Start(TASK* task);
+// The destructor of a mech or bullet calls it: a special-skill presentation
+// the actor raised ends, its looping sound effects stop.
+void WAZA_OnFree(TASK* task);
+
+// Phase sub-records (set-ups on phase entry on vector v, per-frame handlers).
+void WAZA_Speed_Setup(TASK* task, int v);
+void WAZA_Jump_Setup(TASK* task, int v);
+void WAZA_Dir_Setup(TASK* task, int v);
+void WAZA_Chip_Setup(TASK* task, int v);
+void WAZA_Chip_SetupNormal(TASK* task, int v);
+void WAZA_Chip_SetupLaser(TASK* task, int v);
+void WAZA_Chip_SetupWave(TASK* task, int v);
+void WAZA_Dir_Track(TASK* task);
+void WAZA_Laser_WaveStep(TASK* task);
+void WAZA_Speed_TurnBrake(TASK* task);
+void WAZA_Chip_Track(TASK* task);
+void WAZA_Scale_Step(TASK* task);
+void WAZA_Vib_LandStep(TASK* task);
+void WAZA_Afterimage_Step(TASK* task);
+void WAZA_Scale_Setup(TASK* task, int16_t* current, int16_t* target, int16_t* step);
+// Spawns an effect spec at (x, y, z) for the actor.
+void WAZA_EftSpec_Spawn(TASK* task, const WazaEftSpec* spec, int32_t x, int32_t y, int32_t z);
+void WAZA_Vec_SetDir(TASK* task, int v, int32_t degrees);
+void WAZA_Vec_SetFace(TASK* task, int v, int32_t degrees);
+void WAZA_Vec_SetSpeed(TASK* task, int v, int32_t a, int32_t b, int32_t s);
+void WAZA_Vec_SetKnock(TASK* task, int v, int32_t p, int32_t n);
+int WAZA_Lock_Resolve(TASK* task, const WazaLockSpec* spec, WazaLockPoint* lock);
+int WAZA_Lock_AddBox(TASK* task, const WazaLockSpec* spec, WazaLockPoint* lock, int box, WazaBoxState* state);
+int WAZA_BoxSel_Next(const WazaLockSpec* spec, WazaBoxState* state);
+// A range {min, max}: min + rand() % (max - min + 1), min when max < min.
+int32_t WAZA_Range(int32_t min, int32_t max);
+
+// ---------------------------------------------------------------------------
 // Bullets
 // ---------------------------------------------------------------------------
 
@@ -704,6 +959,8 @@ void EFT_Spr_Del(int action);
 void VOICE_Test(int mech, int category, int line);
 // A kind's voice lines, counted (flag 0 loads none); the load's result.
 int VOICE_Load(int mech, int flag);
+// Plays a voice line of a mech (line < 0: one at random).
+void VOICE_Play(TASK* task, int category, int line);
 void VOICE_Free(int mech);
 
 // "Dat\BatVoice\%s.dat": 12 categories x 4 names, no header.

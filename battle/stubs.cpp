@@ -15,32 +15,54 @@ TASK* MEKA_GetLive(int id) {
   return (t && t->active) ? t : nullptr;
 }
 
-namespace {
-// Stand-in: the leading fields of the mech data block, in their order, until
-// the mech task defines the block.
-struct MekaDataHead {
-  uint32_t spriteSet;
-  uint8_t type;
-  int8_t level;
-  uint8_t unlisted;
-  int32_t hoverHeight;
-  int16_t speedClass;
-  int16_t factors[4];
-  int16_t health;
-  int16_t barsLeft;
-};
-MekaDataHead* Head(TASK* t) { return (t && t->data) ? static_cast<MekaDataHead*>(t->data) : nullptr; }
-}  // namespace
-
 int16_t* MEKA_HealthOf(TASK* mech) {
-  MekaDataHead* h = Head(mech);
+  MekaDataBlock* h = MEKA_Block(mech);
   return h ? &h->health : nullptr;
 }
 
 int16_t* MEKA_BarsLeftOf(TASK* mech) {
-  MekaDataHead* h = Head(mech);
+  MekaDataBlock* h = MEKA_Block(mech);
   return h ? &h->barsLeft : nullptr;
 }
+
+// Stand-in until the mech task: the animation is started on the main sprite
+// (looping as asked), unless a skill runs and force is 0.
+void MEKA_SetAnim(int force, TASK* task, int animation, int restart, int loop) {
+  MekaDataBlock* m = MEKA_Block(task);
+  if (m == nullptr || task->disp == nullptr || (force == 0 && m->wazaRunning)) return;
+  SPR_StartAnim(task->disp->sprite, animation, loop, restart);
+  task->disp->anim = animation;
+}
+
+// Stand-ins until attack choice and gauges: the record's cost, heat and
+// special gauge held in their ranges.
+int MEKA_GetWazaCost(TASK* task, int waza) {
+  BattleBlock* b = WAZA_Block(task);
+  if (b == nullptr || b->rosterRow >= static_cast<uint32_t>(kMekaRosterRows)) return 0;
+  const MekaData& d = MekaDataRows[b->rosterRow];
+  if (d.waza == nullptr || waza < 0 || waza >= d.wazaCount) return 0;
+  return d.waza[waza].cost < 130 ? d.waza[waza].cost : 130;
+}
+
+int MEKA_AddHeat(TASK* task, int amount) {
+  MekaDataBlock* m = MEKA_Block(task);
+  if (m == nullptr) return 0;
+  const int heat = m->heat + amount;
+  m->heat = static_cast<int16_t>(heat < 0 ? 0 : heat > 130 ? 130 : heat);
+  return 0;
+}
+
+int MEKA_AddSpecial(TASK* task, int amount) {
+  MekaDataBlock* m = MEKA_Block(task);
+  if (m == nullptr) return 0;
+  const int before = m->special;
+  const int after = before + amount > 10000 ? 10000 : before + amount;
+  m->special = static_cast<int16_t>(after);
+  return before < 10000 && after == 10000 ? 1 : 0;
+}
+
+// Stand-in until the computer opponents: nobody reacts.
+int CPU_CheckReaction(TASK*) { return 0; }
 
 int MEKA_SideOf(TASK* mech) { return (mech && mech->battle) ? mech->battle->raw[3] : -1; }
 
@@ -50,3 +72,5 @@ int MEKA_SideOf(TASK* mech) { return (mech && mech->battle) ? mech->battle->raw[
 void EFT_Init() {}
 // Stand-in: nothing to release.
 void EFT_Exit() {}
+// Stand-in: no effects yet, so nothing is spawned.
+TASK* EFT_Make(TASK*, int, int32_t, int32_t, int32_t) { return nullptr; }

@@ -26,6 +26,7 @@ void EFT_Spr_Del(int) {}
 void VOICE_Test(int, int, int) {}
 // Stand-in: no voice lists are read; nothing is held, so nothing is freed.
 int VOICE_Load(int, int) { return 0; }
+void VOICE_Play(TASK*, int, int) {}
 void VOICE_Free(int) {}
 
 // Computer-opponent data ---------------------------------------------------------------

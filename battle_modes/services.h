@@ -26,6 +26,13 @@ extern int32_t BattleClockStop;
 // Sets a mech's status effect and its sprite's tint; -1 clears the tint.
 struct TASK;
 void BAT_Status_Toggle(TASK* mech, int32_t status);
+// 1 when the straight line from the actor to its move target (lock point 2)
+// crosses no solid cell, 0 when blocked; cached in the battle block for the
+// frame.
+int BAT_LineClear_Get(TASK* task);
+// Effects to spawn for a frequency code (below 64: 64 - code; else 0 or 1 by
+// a random draw).
+int BAT_Chance_Get(int code);
 
 // ---------------------------------------------------------------------------
 // Battle director, waits and script events
@@ -278,3 +285,12 @@ static_assert(offsetof(BattleResultSlot, startExperience) == 264 && offsetof(Bat
 using BattleResultRow = BattleResultSlot;
 constexpr int kBattleResultSlots = 13;
 extern BattleResultSlot BattleResultSlots[kBattleResultSlots];
+
+// ---------------------------------------------------------------------------
+// Battle HUD and skill list panel
+// ---------------------------------------------------------------------------
+
+// Clears rows 0..13 of the skill list panel (a new combo).
+void HUD_SkillPanel_ClearAll();
+// Fades out a mech's counter (0 hits, 1 damage).
+void HUD_Counter_Clear(TASK* mech, int kind);

@@ -3,6 +3,7 @@
 #include "adventure/services.h"
 #include "battle_modes/services.h"
 #include "battle/services.h"
+#include "platform/random.h"
 
 // Battle control ---------------------------------------------------------------
 
@@ -20,6 +21,23 @@ int32_t BattleClockStop = 0;
 // Stand-in: only the status number is kept (no tints until battle control).
 void BAT_Status_Toggle(TASK* mech, int32_t status) {
   if (mech && mech->battle) mech->battle->raw[kBattleStatus] = static_cast<uint8_t>(status < 0 ? 255 : status);
+}
+
+// Built to their rules here until battle control has its module.
+int BAT_LineClear_Get(TASK* task) {
+  BattleBlock* b = WAZA_Block(task);
+  if (b == nullptr || task->motion == nullptr) return 0;
+  if (b->lineClear == 255) {
+    const int32_t* p = task->motion->ipos;
+    b->lineClear = static_cast<uint8_t>(Map_CheckLine(p[0], p[1], b->lock[1].x, b->lock[1].y, 0));
+  }
+  return b->lineClear;
+}
+
+int BAT_Chance_Get(int code) {
+  if (code < 64) return 64 - code;
+  if (code < 96) return plat::Rand() % (97 - code) == 0 ? 0 : 1;
+  return plat::Rand() % (code - 93) == 0 ? 1 : 0;
 }
 
 // Battle director ---------------------------------------------------------------
@@ -56,3 +74,9 @@ int CONT_Run() { return 2; }
 void HELL_Init() {}
 // Stand-in: the mode is left at once.
 int HELL_Run() { return 2; }
+
+// Battle HUD ---------------------------------------------------------------------------
+
+// Stand-in: no HUD yet, so there is nothing to clear.
+void HUD_SkillPanel_ClearAll() {}
+void HUD_Counter_Clear(TASK*, int) {}

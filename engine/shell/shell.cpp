@@ -421,6 +421,7 @@ int SYS_Init() {
   BMENU_Init();
   MEKA_ClearSlots();
   MEKA_Roster_Load();
+  WAZA_Init();
   Map_Init();
   HELL_Init();
   return 1;
