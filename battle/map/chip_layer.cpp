@@ -94,6 +94,19 @@ void DrawRow(TASK* view, MapViewData* v, DDSurface* ring, int32_t row) {
   ++g_trace.rowsDrawn;
 }
 
+// Every chip slot of the ring from (0, 0), starting at the origin's cell,
+// then the static objects over the whole held region.
+void RedrawRing(TASK* view, MapViewData* v, DDSurface* ring) {
+  if (!ring) return;
+  ClipScope clip(v->ringWidth + 16, v->ringHeight + 16);
+  const int32_t ox = v->originX, oy = v->originY;
+  const int32_t c0 = FloorDiv16(ox), r0 = FloorDiv16(oy);
+  for (int32_t j = 0; j <= v->ringHeight / 16; ++j)
+    for (int32_t i = 0; i <= v->ringWidth / 16; ++i) DrawCell(view, ring, c0 + i, r0 + j, i * 16, j * 16);
+  const RECT held{ox & ~15, oy & ~15, (ox & ~15) + v->ringWidth + 16, (oy & ~15) + v->ringHeight + 16};
+  BakeInto(ring, held, held.left, held.top);
+}
+
 }  // namespace
 
 const MapScrollTrace& Map_LastScrollTrace() { return g_trace; }
@@ -140,24 +153,21 @@ int Map_PlaceView(TASK* view, int32_t x, int32_t y) {
   DDSurface* ring = view && view->disp ? SPR_GetBitmapSurface(view->disp->bitmap) : nullptr;
   if (!v) return 1;
   const RECT area = Map_CurrentAreaRect();
-  int32_t ox = x - v->width / 2, oy = y - v->height / 2;
+  // The ring is centred on the camera (W = w without a margin): the scroll
+  // keeps the origin at the clamped centre less W / 2, so a view with a
+  // margin shows its whole zoomed area from the first frame.
+  int32_t ox = x - v->ringWidth / 2, oy = y - v->ringHeight / 2;
   ox = std::min(ox, area.right - v->ringWidth);
   oy = std::min(oy, area.bottom - v->ringHeight);
   ox = std::max(ox, area.left);
   oy = std::max(oy, area.top);
   v->originX = ox;
   v->originY = oy;
-  Map_SetViewPointA(view, ox + v->width / 2, oy + v->height / 2);
+  Map_SetViewPointA(view, ox + v->ringWidth / 2, oy + v->ringHeight / 2);
   v->ringX = ox & 15;
   v->ringY = oy & 15;
   v->stripCount = 0;
-  if (!ring) return 1;
-  ClipScope clip(v->ringWidth + 16, v->ringHeight + 16);
-  const int32_t c0 = FloorDiv16(ox), r0 = FloorDiv16(oy);
-  for (int32_t j = 0; j <= v->ringHeight / 16; ++j)
-    for (int32_t i = 0; i <= v->ringWidth / 16; ++i) DrawCell(view, ring, c0 + i, r0 + j, i * 16, j * 16);
-  const RECT held{ox & ~15, oy & ~15, (ox & ~15) + v->ringWidth + 16, (oy & ~15) + v->ringHeight + 16};
-  BakeInto(ring, held, held.left, held.top);
+  RedrawRing(view, v, ring);
   return 1;
 }
 
@@ -168,25 +178,12 @@ int Map_ScrollRing(TASK* view, int32_t dx, int32_t dy) {
   DDSurface* ring = view->disp ? SPR_GetBitmapSurface(view->disp->bitmap) : nullptr;
   // A jump of more than the ring's size redraws the whole ring at once.
   if (std::abs(dx) > v->ringWidth + 16 || std::abs(dy) > v->ringHeight + 16) {
-    const int32_t cx = v->cameraX, cy = v->cameraY, fx = v->cameraFixX, fy = v->cameraFixY;
     v->originX += dx;
     v->originY += dy;
-    const int32_t ox = v->originX, oy = v->originY;
-    v->ringX = ox & 15;
-    v->ringY = oy & 15;
+    v->ringX = v->originX & 15;
+    v->ringY = v->originY & 15;
     v->stripCount = 0;
-    if (ring) {
-      ClipScope clip(v->ringWidth + 16, v->ringHeight + 16);
-      const int32_t c0 = FloorDiv16(ox), r0 = FloorDiv16(oy);
-      for (int32_t j = 0; j <= v->ringHeight / 16; ++j)
-        for (int32_t i = 0; i <= v->ringWidth / 16; ++i) DrawCell(view, ring, c0 + i, r0 + j, i * 16, j * 16);
-      const RECT held{ox & ~15, oy & ~15, (ox & ~15) + v->ringWidth + 16, (oy & ~15) + v->ringHeight + 16};
-      BakeInto(ring, held, held.left, held.top);
-    }
-    v->cameraX = cx;
-    v->cameraY = cy;
-    v->cameraFixX = fx;
-    v->cameraFixY = fy;
+    RedrawRing(view, v, ring);
     g_trace.steps = 1;
     return 1;
   }

@@ -50,6 +50,9 @@ int Map_DrawBitmapInView(TASK* view, int32_t object);
 void Map_StepHitFlash(TASK* task);
 void Map_CollectVisibleObjects(TASK* view);
 void Map_RedrawForeground(TASK* view, TASK* owner, int32_t x, int32_t y, int32_t depth, int32_t w, int32_t h);
+void Map_DrawPatternShadow(TASK* view, int32_t object, int squashed);
+void Map_DrawBitmapShadow(TASK* view, int32_t object, int squashed);
+void Map_DrawDebugBoxes(DDSurface* surface, int32_t object, int32_t x, int32_t y);
 // The camera left and top of a view from its centre and zoom.
 void Map_UpdateCameraCorner(TASK* view);
 bool Map_ViewZoomed(const MapViewData* v);

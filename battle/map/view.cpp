@@ -442,7 +442,11 @@ int Map_GetHitStopState() {
 void Map_SetViewZoom(TASK* view, int32_t zoom, int32_t target, int32_t step, int32_t returnStep) {
   if (!ViewActive(view)) return;
   MapViewData* v = Map_ViewData(view);
-  const int32_t z = ConvertZoom(zoom), t = ConvertZoom(target);
+  int32_t z = ConvertZoom(zoom), t = ConvertZoom(target);
+  // The ring holds W x H pixels of the map: a view never shows more.
+  const int32_t most = std::min(256 * v->ringWidth / v->width, 256 * v->ringHeight / v->height);
+  if (z != kNoChange) z = std::min(z, most);
+  if (t != kNoChange) t = std::min(t, most);
   if (z != kNoChange) v->zoomX = v->zoomY = z;
   if (t != kNoChange) v->targetZoomX = v->targetZoomY = t;
   if (step != kNoChange) {

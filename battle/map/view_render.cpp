@@ -140,8 +140,31 @@ void DrawShadowPart(TASK* view, TASK* owner, DDSurface* src, const RECT& srcRect
 
 }  // namespace
 
-void Map_DrawPatternShadow(TASK* view, int32_t object, int squashed);
-void Map_DrawBitmapShadow(TASK* view, int32_t object, int squashed);
+void Map_DrawDebugBoxes(DDSurface* surface, int32_t object, int32_t x, int32_t y) {
+  const SpriteObject* o = SPR_GetObject(object);
+  if (!surface || !o) return;
+  // Its own generator: drawing never draws from the game's random numbers,
+  // so what the battle does next does not depend on a debug switch.
+  static uint32_t seed = 1;
+  seed = seed * 214013u + 2531011u;
+  const uint16_t mark = static_cast<uint16_t>((seed >> 16) | 1);
+  DRAW_Box(surface, x - 2, y - 2, x + 3, y + 3, mark);
+  TASK* owner = OwnerOf(o);
+  if (owner && owner->type == TT_MEKA && owner->disp) {
+    const int32_t* b = owner->disp->boxes[kBodyBoxTerrain];
+    DRAW_Box(surface, x + b[0], y + b[1], x + b[0] + b[2], y + b[1] + b[3], DD_PackColor(255, 255, 255));
+  }
+  for (int32_t box = 1; box < kPatternBoxes; ++box) {
+    if (box == 13) continue;
+    RECT r{};
+    if (!SPR_GetBox(object, box, &r) || r.right <= r.left || r.bottom <= r.top) continue;
+    const bool raised = (box >= 5 && box <= 8) || box == 14 || box == 15;
+    const int32_t dy = raised ? -o->z : 0;
+    const uint16_t colour = DD_PackColor(static_cast<uint8_t>(box * 97), static_cast<uint8_t>(box * 57 + 64),
+                                         static_cast<uint8_t>(255 - box * 31));
+    DRAW_Box(surface, x + r.left, y + dy + r.top, x + r.right, y + dy + r.bottom, colour);
+  }
+}
 
 void Map_StepHitFlash(TASK* task) {
   if (!task || !task->battle) return;
@@ -303,6 +326,7 @@ int Map_DrawPatternInView(TASK* view, int32_t object) {
   }
   if (DebugSwitch[6]) DRAW_Box(target, baseX - 2, baseY + o->z - 2, baseX + 3, baseY + o->z + 3, DD_PackColor(255, 0, 0));
   if (DebugSwitch[5]) DRAW_VLine(target, baseY, baseY + o->z, baseX, DD_PackColor(255, 255, 0));
+  if (DebugSwitch[8]) Map_DrawDebugBoxes(target, object, baseX, baseY + o->z);
   return 1;
 }
 

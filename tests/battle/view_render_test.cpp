@@ -138,6 +138,20 @@ TEST_F(ViewRenderTest, ZoomedViewIsDrawnThroughItsZoomBitmap) {
   EXPECT_EQ(Frame(639, 479), Chip(479, 359));
 }
 
+TEST_F(ViewRenderTest, ViewWithAMarginZoomsOutNoFurtherThanItsRing) {
+  TASK* view = Map_CreateView(0, 0, 0, 320, 240, 32);
+  MapViewData* v = Map_ViewData(view);
+  EXPECT_EQ(v->baseZoomX, 256 * 320 / 352);
+  Map_PlaceView(view, 0, 0);
+  Map_SetViewZoom(view, 0, 0, 0, 0);  // as far out as the script scale goes
+  EXPECT_LE(v->shownWidth, v->ringWidth);
+  EXPECT_LE(v->shownHeight, v->ringHeight);
+  for (int i = 0; i < 3; ++i) TASK_RunAll();
+  Map_PlaceView(view, 5000, 5000);
+  TASK_RunAll();
+  EXPECT_EQ(Frame(0, 0), Chip(v->cameraLeft, v->cameraTop));
+}
+
 // The camera, zoom and hit flash run the same whether frames are drawn.
 TEST_F(ViewRenderTest, SkippedFramesRunTheSameCamera) {
   struct State {
