@@ -28,9 +28,6 @@ void AdvWaitStep() {
 // Stand-in until the menu bar is built: none is added.
 ScreenObject* AdvMakeMenuBar() { return nullptr; }
 
-// Stand-in: no battle director to dispatch to.
-int32_t AdvSysCall(int32_t, ScriptArgCell*) { return 0; }
-
 // Stand-in until the transition classes are built: no object, so the
 // launchers add nothing.
 ScreenObject* AdvMakeTransition(TransitionKind) { return nullptr; }

@@ -23,3 +23,43 @@ extern ScreenObject* OpenResultScreen;
 // the object manager without parameters (AdvAddObject). Its Init registers it
 // in OpenResultScreen and its Term clears the register.
 ScreenObject* NewBattleResultScreen();
+
+// ---------------------------------------------------------------------------
+// Menu bar
+// ---------------------------------------------------------------------------
+
+// The menu bar the start-up and every scene reset add (creation word 1: the
+// bar kind). It registers itself in ActiveMenuBar; its state 0 is its first
+// (hidden) state, in which a left click ends a message.
+ScreenObject* NewMenuBar();
+// The bar's operations; nothing (or -1) for a null bar.
+void MenuBar_SetKind(ScreenObject* bar, int kind);
+void MenuBar_OpenMenu(ScreenObject* bar);
+int MenuBar_Kind(const ScreenObject* bar);
+
+// ---------------------------------------------------------------------------
+// Screens the host commands drive
+// ---------------------------------------------------------------------------
+
+// The encyclopedia (ActiveDatabase): up to 16 entry buttons, one per id that
+// is not negative; the entry selection; its item, sound and side panels.
+void DatabaseScreen_SetEntries(ScreenObject* screen, const int (&ids)[16]);
+void DatabaseScreen_SelectEntry(ScreenObject* screen, int entry);
+int DatabaseScreen_GetEntryId(const ScreenObject* screen);
+void DatabaseScreen_ShowItemPanel(ScreenObject* screen, int panel);
+void DatabaseScreen_OpenSoundPanel(ScreenObject* screen);
+void DatabaseScreen_CloseSoundPanel(ScreenObject* screen);
+void DatabaseScreen_SetSoundPanelValue(ScreenObject* screen, int value);
+void DatabaseScreen_OpenSidePanel(ScreenObject* screen);
+void DatabaseScreen_CloseSidePanel(ScreenObject* screen);
+void DatabaseScreen_CancelSidePanel(ScreenObject* screen);
+
+// Script animation objects (AniEffectSlots): fade, move, the shown flag.
+void AniEffect_StartFade(ScreenObject* effect, int a, int b, int c, int d);
+void AniEffect_StartMove(ScreenObject* effect, int x, int y, int frames);
+bool AniEffect_IsFading(const ScreenObject* effect);
+void AniEffect_SetShown(ScreenObject* effect, int shown);
+
+// Presentation effects of the effect registers.
+void HexEffect_SetTarget(ScreenObject* effect, int a, int b, int c, int d);
+void SceneEffectA_Scroll(ScreenObject* effect, int dx, int dy);

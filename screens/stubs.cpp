@@ -3,6 +3,7 @@
 #include "screens/services.h"
 
 #include "adventure/objects/screen_object.h"
+#include "adventure/runtime/adv_runtime.h"
 
 ScreenObject* OpeningMovieScreen;
 ScreenObject* OpenResultScreen;
@@ -24,3 +25,59 @@ class BattleResultScreen final : public ScreenObject {
 }  // namespace
 
 ScreenObject* NewBattleResultScreen() { return new BattleResultScreen(); }
+
+// Menu bar ------------------------------------------------------------------------
+
+namespace {
+
+// Stand-in until the menu bar is built: it registers itself, keeps its bar
+// kind and stays in its first state, so a left click ends a message; opening
+// its menu does nothing.
+class MenuBarStandIn final : public ScreenObject {
+ public:
+  void Init(const ObjectParams* params) override {
+    ActiveMenuBar = this;
+    kind = params != nullptr ? (*params)[1] : 0;
+  }
+  void Term() override {
+    if (ActiveMenuBar == this) ActiveMenuBar = nullptr;
+  }
+  int kind = -1;
+};
+
+}  // namespace
+
+ScreenObject* NewMenuBar() { return new MenuBarStandIn(); }
+
+void MenuBar_SetKind(ScreenObject* bar, int kind) {
+  if (auto* b = dynamic_cast<MenuBarStandIn*>(bar)) {
+    b->kind = kind;
+    b->state = 0;
+  }
+}
+void MenuBar_OpenMenu(ScreenObject*) {}
+int MenuBar_Kind(const ScreenObject* bar) {
+  const auto* b = dynamic_cast<const MenuBarStandIn*>(bar);
+  return b != nullptr ? b->kind : -1;
+}
+
+// Screens the host commands drive ---------------------------------------------------
+
+// Stand-ins until these screens are built: none is ever made, so these are
+// never reached with an object; they do nothing and answer "none".
+void DatabaseScreen_SetEntries(ScreenObject*, const int (&)[16]) {}
+void DatabaseScreen_SelectEntry(ScreenObject*, int) {}
+int DatabaseScreen_GetEntryId(const ScreenObject*) { return -1; }
+void DatabaseScreen_ShowItemPanel(ScreenObject*, int) {}
+void DatabaseScreen_OpenSoundPanel(ScreenObject*) {}
+void DatabaseScreen_CloseSoundPanel(ScreenObject*) {}
+void DatabaseScreen_SetSoundPanelValue(ScreenObject*, int) {}
+void DatabaseScreen_OpenSidePanel(ScreenObject*) {}
+void DatabaseScreen_CloseSidePanel(ScreenObject*) {}
+void DatabaseScreen_CancelSidePanel(ScreenObject*) {}
+void AniEffect_StartFade(ScreenObject*, int, int, int, int) {}
+void AniEffect_StartMove(ScreenObject*, int, int, int) {}
+bool AniEffect_IsFading(const ScreenObject*) { return false; }
+void AniEffect_SetShown(ScreenObject*, int) {}
+void HexEffect_SetTarget(ScreenObject*, int, int, int, int) {}
+void SceneEffectA_Scroll(ScreenObject*, int, int) {}

@@ -530,6 +530,7 @@ int ScriptVM::RunLimited(uint64_t maxSteps) {
   for (;;) {
     if (maxSteps == 0) return -1;
     --maxSteps;
+    ++stepsRun_;
     int r = Step();
     if (r >= kOpHostCommand) return 1;
     if (r != kOpEnd) continue;

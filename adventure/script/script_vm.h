@@ -149,6 +149,8 @@ class ScriptVM {
   int RunLimited(uint64_t maxSteps);
   // One instruction: its opcode, or 2 at the end of the script.
   int Step();
+  // Instructions run by Run and RunLimited since the machine was made.
+  uint64_t StepsRun() const { return stepsRun_; }
 
   ScriptStackCell PopCell();
   int32_t CellValue(const ScriptStackCell& cell) { return ValueOf(cell.type, cell.value); }
@@ -196,4 +198,5 @@ class ScriptVM {
   std::unique_ptr<ScriptCell[]> args_;
   bool faulted_ = false;
   bool trace_ = false;
+  uint64_t stepsRun_ = 0;
 };

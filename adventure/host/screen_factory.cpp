@@ -1,0 +1,63 @@
+#include "adventure/host/screen_factory.h"
+
+#include "adventure/adv_debug.h"
+#include "adventure/objects/object_manager.h"
+#include "screens/services.h"
+
+namespace {
+
+constexpr const char* kNames[static_cast<int>(HostScreen::kCount)] = {
+    "OpeningMovieScreen", "DemoController",     "TitleScreen",       "CgModeScreen",     "CgAlbumScreen",
+    "SoundModeScreen",    "DiagnosisScreen",    "RankingScreen",     "DatabaseScreen",   "ConfirmDialog",
+    "SaveMenu",           "NoticeWindow",       "ReplayMenu",        "PushStartPrompt",  "RestTimeDisplay",
+    "QuakeTransition",    "HeartbeatEffect",    "ChapterCardScreen", "ChapterEndScreen", "DownloadEffect",
+    "CharacterPicture",   "MessageWindow",      "SelectMenu",        "AnimatedBox",      "AniEffect",
+    "StaffRoll1",         "SceneEffectC",       "HexEffect",         "BinaryDigitsEffect", "SceneEffectB",
+    "EndingTitle",        "StaffRoll2",         "SceneEffectA",      "HexPictureEffect", "VoiceMessageScreen",
+    "MenuBar",
+};
+
+}  // namespace
+
+const char* HostScreenName(HostScreen kind) {
+  const int i = static_cast<int>(kind);
+  return i >= 0 && i < static_cast<int>(HostScreen::kCount) ? kNames[i] : "?";
+}
+
+ScreenObject* AdvMakeHostScreen(HostScreen kind) {
+  switch (kind) {
+    case HostScreen::kMenuBar:
+      return NewMenuBar();
+    default:
+      // Each class makes its object here once it is built.
+      return nullptr;
+  }
+}
+
+ScreenObject* AdvAddHostScreen(HostScreen kind, const ObjectParams& params, int32_t command) {
+  ScreenObject* object = AdvMakeHostScreen(kind);
+  if (object == nullptr) {
+    AdvDebugReport("host command %d: %s is not built; nothing is shown and the script goes on", command,
+                   HostScreenName(kind));
+    return nullptr;
+  }
+  return AdvAddObject(object, &params);
+}
+
+void MessageWindow_ShowMessage(ScreenObject* window, int32_t kind, const char* text, int32_t immediate) {
+  if (auto* w = dynamic_cast<HostMessageWindow*>(window)) w->ShowMessage(kind, text, immediate);
+}
+int32_t MessageWindow_Advance(ScreenObject* window) {
+  auto* w = dynamic_cast<HostMessageWindow*>(window);
+  return w != nullptr ? w->Advance() : 0;
+}
+void MessageWindow_FinishAndContinue(ScreenObject* window) {
+  if (auto* w = dynamic_cast<HostMessageWindow*>(window)) w->FinishAndContinue();
+}
+void MessageWindow_Reappear(ScreenObject* window) {
+  if (auto* w = dynamic_cast<HostMessageWindow*>(window)) w->Reappear();
+}
+int32_t MessageWindow_State(const ScreenObject* window) {
+  const auto* w = dynamic_cast<const HostMessageWindow*>(window);
+  return w != nullptr ? w->WindowState() : 0;
+}
