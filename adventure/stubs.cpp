@@ -16,18 +16,6 @@
 uint32_t AdvWaitMode;
 uint32_t AdvSkipping;
 
-// Stand-in until the wait step is built: it decides skipping and runs the
-// script one host command a frame while AdvWaitMode is 1 (0 once no script is
-// left), so the title scenario runs.
-void AdvWaitStep() {
-  SkipActive = (AutoSkip != 0 || ActionSkip != 0) ? 1 : 0;
-  SkipAllowed = 1;
-  if (AdvWaitMode != 1 || AdvScript == nullptr) return;
-  if (AdvScript->Run() == 0) AdvWaitMode = 0;
-}
-// Stand-in until the menu bar is built: none is added.
-ScreenObject* AdvMakeMenuBar() { return nullptr; }
-
 // Stand-in until the transition classes are built: no object, so the
 // launchers add nothing.
 ScreenObject* AdvMakeTransition(TransitionKind) { return nullptr; }

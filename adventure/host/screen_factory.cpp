@@ -2,6 +2,7 @@
 
 #include "adventure/adv_debug.h"
 #include "adventure/objects/object_manager.h"
+#include "adventure/runtime/startup.h"
 #include "screens/services.h"
 
 namespace {
@@ -33,6 +34,8 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return nullptr;
   }
 }
+
+ScreenObject* AdvMakeMenuBar() { return AdvMakeHostScreen(HostScreen::kMenuBar); }
 
 ScreenObject* AdvAddHostScreen(HostScreen kind, const ObjectParams& params, int32_t command) {
   ScreenObject* object = AdvMakeHostScreen(kind);

@@ -257,6 +257,7 @@ TEST_F(FrameTest, ActionFlags) {
 }
 
 TEST_F(FrameTest, ControlKeySkipsWhileHeld) {
+  g_SystemBlock.SkipMode = 0;  // every message skips, read or not
   for (int key : {plat::input::dik::LControl, plat::input::dik::RControl}) {
     plat::input::headless::SetKey(key, true);
     Frame();
@@ -270,6 +271,7 @@ TEST_F(FrameTest, ControlKeySkipsWhileHeld) {
 }
 
 TEST_F(FrameTest, AutoSkipEndsOnAClick) {
+  g_SystemBlock.SkipMode = 0;
   AutoSkip = 1;
   Frame(mousebits::PrimaryHeld);
   EXPECT_EQ(AutoSkip, 1);
@@ -379,9 +381,9 @@ void RunOneFrame() {
 // by the first frames up to its first host command and past it, shutdown.
 TEST(ProgramStartup, TitleScriptRunsAndShutdownWritesTheSettings) {
   testsupport::HeadlessProgram program;
-  // The title: a host command, then global 0 := 1.
+  // The title: a one-frame wait, then global 0 := 1.
   testsupport::AdventureData data;
-  data.titleScript = "@0:\n host 17 0\n global 0\n push 1\n assign\n end\n";
+  data.titleScript = "@0:\n push 0\n host 94 1\n global 0\n push 1\n assign\n end\n";
   ASSERT_TRUE(testsupport::WriteAdventureData(program.folder().path(), data));
   ScriptGlobals()[0] = 0;
   plat::win::headless::SetScreenSize(1920, 1080);
