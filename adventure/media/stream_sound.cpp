@@ -271,7 +271,10 @@ void StreamSound::Stop() {
 void StreamSound::Pause() {
   if (!buffer) return;
   std::lock_guard<std::mutex> g(mutex_);
-  if (state_.load(std::memory_order_relaxed) == kPaused) return;
+  // Only what plays can pause: a stopped stream that was "paused" would play
+  // again on Resume with no worker (or no data) behind it.
+  const int32_t s = state_.load(std::memory_order_relaxed);
+  if (s != kPlaying && s != kDataUsedUp) return;
   state_.store(kPaused, std::memory_order_release);
   plat::snd::Stop(buffer);
   events_[0]->Reset();

@@ -67,7 +67,8 @@ class StreamSound : public SoundBuffer {
   // Kills this stream's fade; unless stopped: state 2, the buffer stopped,
   // and the worker ends.
   void Stop() override;
-  // Unless paused: state 1, the buffer stopped; the worker stays.
+  // While playing (or playing out the tail): state 1, the buffer stopped;
+  // the worker stays.
   void Pause() override;
   // Only when paused: both halves refilled with what follows, playing again.
   void Resume() override;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -267,6 +269,18 @@ TEST_F(StreamTest, PauseKeepsTheWorkerAndResumeGoesOnWithLaterData) {
   EXPECT_EQ(Mismatches(400, [&](size_t j) { return firstAfter + static_cast<int64_t>(j); }, &first), 0) << first;
   s.Resume();  // only when paused
   EXPECT_EQ(s.GetState(), StreamSound::kPlaying);
+  // A stopped stream does not pause, so Resume cannot start it again.
+  s.Stop();
+  s.Pause();
+  EXPECT_EQ(s.GetState(), StreamSound::kStopped);
+  s.Resume();
+  EXPECT_EQ(snd::GetStatus(s.buffer), 0u);
+  StreamSound fresh;
+  ASSERT_EQ(Open(fresh, "p.wav"), 1);
+  fresh.Pause();
+  fresh.Resume();
+  EXPECT_EQ(fresh.GetState(), StreamSound::kStopped) << "opened, never played";
+  EXPECT_EQ(snd::GetStatus(fresh.buffer), 0u);
 }
 
 TEST_F(StreamTest, FadesRunOnTheMessageLoopTimer) {
@@ -370,6 +384,41 @@ TEST_F(StreamTest, OpenRefusesWhatCannotBeStreamed) {
   s.Play(500);
   Run(s, 2100);
   EXPECT_EQ(s.GetState(), StreamSound::kStopped);
+}
+
+// On SDL's audio thread (the dummy driver, in real time): the worker refills
+// as the callback's notifications come, and a release while it plays ends.
+TEST(StreamSdl, RefillsFromTheAudioThreadAndReleases) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  plat::UseHeadless(false);
+  snd::Device* dev = snd::OpenDevice();
+  plat::UseHeadless(true);
+  if (!dev) GTEST_SKIP() << "no SDL audio driver";
+  plat::debugcapture::Enable(true);
+  testsupport::TempFolder dir(true);
+  const PcmSpec spec{8000, 8, 1, 1};
+  testsupport::PacWriter w;
+  w.Add("t.wav", testsupport::MakeWav(spec, testsupport::MakePcm(spec, 3000, Value)));
+  ASSERT_TRUE(w.WriteTo("t.pac"));
+  PacArchive pac;
+  ASSERT_TRUE(pac.AddPac("t.pac"));
+  SYS_SetSoundDevice(dev);
+  {
+    StreamSound s;
+    ASSERT_EQ(s.Open(&pac, "t.wav"), 1);
+    s.PlayLooped(10, 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (s.WorkerRefills() < 2) {
+      ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "no refills from the audio thread";
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(s.GetState(), StreamSound::kPlaying);
+    s.Release();
+    EXPECT_FALSE(s.HasWorker());
+  }
+  SYS_SetSoundDevice(nullptr);
+  snd::CloseDevice(dev);
+  plat::debugcapture::Enable(false);
 }
 
 }  // namespace
