@@ -126,6 +126,7 @@ int AniFile::LoadBytes(const uint8_t* data, size_t size, const char* name, Image
   }
   std::vector<std::unique_ptr<SpriteCell>> cells;
   std::vector<Sequence> sequences;
+  uint64_t allTicks = 0;
   try {
     cells.reserve(frames);
     for (uint32_t i = 0; i < frames; ++i) {
@@ -156,11 +157,12 @@ int AniFile::LoadBytes(const uint8_t* data, size_t size, const char* name, Image
         keyFrame[k] = static_cast<int32_t>(frame);
         q.keyStart[k] = static_cast<uint32_t>(total);
         total += ticks;
-        if (total > kMaxTicks) {
-          AdvDebugReport("%s: sequence %u lasts more than %u ticks", label, s, kMaxTicks);
+        if (allTicks + total > kMaxTicks) {
+          AdvDebugReport("%s: sequences of more than %u ticks in all", label, kMaxTicks);
           return 0;
         }
       }
+      allTicks += total;
       q.duration = static_cast<uint32_t>(total);
       q.frameAt.resize(q.duration);
       for (uint32_t k = 0; k < keys; ++k) {

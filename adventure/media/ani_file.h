@@ -45,13 +45,13 @@ class SpriteCell {
 // One loaded animation.
 class AniFile {
  public:
-  // Most frames, sequences, keys a sequence and ticks a sequence an animation
-  // may hold: far beyond any menu's, small enough that the per-tick tables
-  // stay a few megabytes at worst.
+  // Most frames, sequences, keys a sequence and ticks of all sequences
+  // together an animation may hold: far beyond any menu's, small enough that
+  // the per-tick tables stay a few megabytes at worst.
   static constexpr uint32_t kMaxFrames = 65536;
   static constexpr uint32_t kMaxSequences = 65536;
   static constexpr uint32_t kMaxKeys = 65536;
-  static constexpr uint32_t kMaxTicks = 1u << 20;
+  static constexpr uint32_t kMaxTicks = 1u << 22;
   // Largest ".ani" member read.
   static constexpr size_t kMaxFileSize = size_t{16} << 20;
   static constexpr size_t kHeaderSize = 48;

@@ -193,6 +193,12 @@ TEST_F(AniTest, DamagedFilesAreRefused) {
     cases.push_back({"durations whose sum wraps in 32 bits", fixtures::MakeAni(s)});
   }
   {
+    // Each sequence alone is within bounds; together their tables would not be.
+    fixtures::AniSpec s = Basic();
+    s.sequences.assign(64, {{0, AniFile::kMaxTicks / 32}});
+    cases.push_back({"more ticks in all than an animation holds", fixtures::MakeAni(s)});
+  }
+  {
     fixtures::AniSpec s = Basic();
     s.sheet = "Missing.bmp";
     cases.push_back({"sheet missing", fixtures::MakeAni(s)});
