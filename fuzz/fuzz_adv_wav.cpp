@@ -1,11 +1,12 @@
 // The adventure side's WAV readers (PCM and Microsoft ADPCM) and the sound
-// buffer they fill, on arbitrary bytes.
+// buffer they fill, and the streamed music's header, on arbitrary bytes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "adventure/files/file_stream.h"
 #include "adventure/media/sound_buffer.h"
+#include "adventure/media/stream_sound.h"
 #include "adventure/media/wave_reader.h"
 #include "engine/sound/sound.h"
 #include "platform/backend.h"
@@ -32,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int16_t> samples;
     AdpcmWaveReader::Decode(data + 3, size - 3, data[0] % 4, static_cast<uint32_t>(data[1] | data[2] << 8), samples);
   }
+  plat::snd::WaveFormat f;
+  uint64_t offset = 0;
+  uint32_t stated = 0;
+  if (StreamSound::ParseHeader(data, size, &f, &offset, &stated) &&
+      (offset > size || !plat::snd::IsPlayableFormat(f)))
+    __builtin_trap();
   FileStream s;
   s.OpenMemory(const_cast<uint8_t*>(data), static_cast<uint32_t>(size));
   SoundBuffer b;

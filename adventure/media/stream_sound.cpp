@@ -66,6 +66,39 @@ uint32_t StreamSound::DataSize() const {
   return dataSize_;
 }
 
+bool StreamSound::ParseHeader(const uint8_t* data, size_t size, plat::snd::WaveFormat* format,
+                              uint64_t* dataOffset, uint32_t* dataSize) {
+  plat::ByteReader r(data, size);
+  auto id = [&r](const char* want) {
+    uint8_t b[4];
+    r.Bytes(b, 4);
+    return r.Ok() && std::memcmp(b, want, 4) == 0;
+  };
+  if (!id("RIFF")) return false;
+  r.U32();
+  if (!id("WAVE") || !id("fmt ")) return false;
+  const uint32_t fmtSize = r.U32();
+  if (!r.Ok() || fmtSize < 16 || fmtSize > kMaxFmtSize) return false;
+  plat::ByteReader fmt = r.Sub(fmtSize);
+  if (fmtSize & 1) r.Skip(1);  // chunks are padded to even sizes
+  if (!id("data")) return false;
+  const uint32_t stated = r.U32();
+  if (!r.Ok()) return false;
+  plat::snd::WaveFormat f;
+  f.formatTag = fmt.U16();
+  f.channels = fmt.U16();
+  f.samplesPerSec = fmt.U32();
+  f.avgBytesPerSec = fmt.U32();
+  f.blockAlign = fmt.U16();
+  f.bitsPerSample = fmt.U16();
+  f.extraSize = 0;
+  if (!plat::snd::IsPlayableFormat(f)) return false;
+  if (format) *format = f;
+  if (dataOffset) *dataOffset = r.Pos();
+  if (dataSize) *dataSize = stated;
+  return true;
+}
+
 int StreamSound::Open(PacArchive* archive, const char* name) {
   Release();
   archive_ = archive;
@@ -79,37 +112,16 @@ int StreamSound::Open(PacArchive* archive, const char* name) {
 
   std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(file_->Remaining(), kHeaderRoom)));
   head.resize(file_->Read(head.data(), head.size()));
-  plat::ByteReader r(head.data(), head.size());
-  auto id = [&r](const char* want) {
-    uint8_t b[4];
-    r.Bytes(b, 4);
-    return r.Ok() && std::memcmp(b, want, 4) == 0;
-  };
-  bool ok = id("RIFF");
-  r.U32();
-  ok = ok && id("WAVE") && id("fmt ");
-  const uint32_t fmtSize = r.U32();
-  ok = ok && r.Ok() && fmtSize >= 16 && fmtSize <= kMaxFmtSize;
-  plat::ByteReader fmt = r.Sub(ok ? fmtSize : 0);
-  if (fmtSize & 1) r.Skip(1);
-  ok = ok && id("data");
-  const uint32_t stated = r.U32();
-  ok = ok && r.Ok();
   plat::snd::WaveFormat f;
-  f.formatTag = fmt.U16();
-  f.channels = fmt.U16();
-  f.samplesPerSec = fmt.U32();
-  f.avgBytesPerSec = fmt.U32();
-  f.blockAlign = fmt.U16();
-  f.bitsPerSample = fmt.U16();
-  f.extraSize = 0;
-  if (!ok || !plat::snd::IsPlayableFormat(f)) {
+  uint64_t dataOffset = 0;
+  uint32_t stated = 0;
+  if (!ParseHeader(head.data(), head.size(), &f, &dataOffset, &stated)) {
     AdvDebugReport("%s: not a PCM WAV that can be streamed", name);
     file_.reset();
     return 0;
   }
   f.avgBytesPerSec = f.samplesPerSec * f.blockAlign;  // the rate the samples play at
-  dataOffset_ = r.Pos();
+  dataOffset_ = dataOffset;
   const uint64_t held = file_->Size() > dataOffset_ ? file_->Size() - dataOffset_ : 0;
   dataSize_ = static_cast<uint32_t>(std::min<uint64_t>(stated, held));
   if (dataSize_ < stated) AdvDebugReport("%s: data chunk of %u bytes, %u held", name, stated, dataSize_);

@@ -91,6 +91,10 @@ class StreamSound : public SoundBuffer {
   // per second / 100 in 64 bits, rounded down to a whole block, 0 for a
   // negative time.
   static uint64_t ByteOffset(int32_t hundredths, const plat::snd::WaveFormat& format);
+  // The streamed layout of a WAV header: "RIFF" "WAVE", a PCM "fmt " chunk,
+  // then "data" at once; its format, the data's offset and its stated size.
+  static bool ParseHeader(const uint8_t* data, size_t size, plat::snd::WaveFormat* format, uint64_t* dataOffset,
+                          uint32_t* dataSize);
   // The stream that is fading, or null (at most one fade runs).
   static StreamSound* Fading();
 
