@@ -41,13 +41,15 @@ int Pixel(uint32_t code, int row, int col) {
   }
 }
 
-class FontTest : public ::testing::Test {
+// In both pixel formats of the display.
+class FontTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     plat::UseHeadless(true);
     plat::win::headless::Reset();
     plat::debugcapture::Enable(true);
     hd::Reset();
+    hd::SetFormat565(GetParam());
     g_Display = DisplayState{};
     int32_t fs = 0;
     ASSERT_EQ(DD_Init(640, 480, 16, fs), 1);
@@ -86,7 +88,7 @@ class FontTest : public ::testing::Test {
   std::unique_ptr<ImageSurface> surface_;
 };
 
-TEST_F(FontTest, CodesPickTheirTablesAndWidths) {
+TEST_P(FontTest, CodesPickTheirTablesAndWidths) {
   EXPECT_EQ(font_.width, 4u);
   EXPECT_EQ(font_.height, 8u);
   const uint16_t ink = DD_PackColor(255, 255, 255);
@@ -103,7 +105,7 @@ TEST_F(FontTest, CodesPickTheirTablesAndWidths) {
   EXPECT_EQ(Px(5 + 2, 2), kBack);
 }
 
-TEST_F(FontTest, StylesWriteTheirPixelValues) {
+TEST_P(FontTest, StylesWriteTheirPixelValues) {
   const uint16_t c1 = DD_PackColor(128, 128, 128), c2 = DD_PackColor(0, 0, 255);
   const uint16_t dark = DD_PackColor(64, 64, 64), light = DD_PackColor(192, 192, 192);
   struct Case {
@@ -142,7 +144,7 @@ TEST_F(FontTest, StylesWriteTheirPixelValues) {
   }
 }
 
-TEST_F(FontTest, ClippingKeepsTheRightRowsAndSpreadsTheGradient) {
+TEST_P(FontTest, ClippingKeepsTheRightRowsAndSpreadsTheGradient) {
   const uint16_t ink = DD_PackColor(255, 255, 255);
   surface_->SetClip(0, 4, 32, 12);
   // Half above the clip top: only the glyph's lower rows (4..5 of y = -2).
@@ -175,7 +177,7 @@ TEST_F(FontTest, ClippingKeepsTheRightRowsAndSpreadsTheGradient) {
   EXPECT_EQ(InkRows(1), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
-TEST_F(FontTest, DamagedFontsAndTexts) {
+TEST_P(FontTest, DamagedFontsAndTexts) {
   const uint16_t ink = DD_PackColor(255, 255, 255);
   // A string ending on a lead byte stops there.
   EXPECT_EQ(font_.DrawText(surface_.get(), "A\x81", 0, 0, ink, 0, 0), 1);
@@ -245,5 +247,7 @@ TEST_F(FontTest, DamagedFontsAndTexts) {
   good.DrawText(surface_.get(), "A", 0, 0, ink, 0, 0);
   EXPECT_EQ(InkRows(0), (std::vector<int>{}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, FontTest, ::testing::Bool());
 
 }  // namespace
