@@ -393,3 +393,78 @@ TEST_F(SaveFileTest, SaveListFromTheFiles) {
 }
 
 }  // namespace
+
+// With a display: the thumbnail a save stores and the loading notice.
+#include "adventure/files/pac_archive.h"
+#include "adventure/objects/object_manager.h"
+#include "engine/display/display.h"
+#include "platform/window.h"
+#include "tests/support/image_files.h"
+#include "tests/support/pac_writer.h"
+
+namespace {
+
+class SaveDisplayTest : public SaveFileTest {
+ protected:
+  void SetUp() override {
+    SaveFileTest::SetUp();
+    g_Display = DisplayState{};
+    int32_t fullScreen = 0;
+    ASSERT_EQ(DD_Init(640, 480, 16, fullScreen), 1);
+    AdvCreateObjectManager();
+  }
+  void TearDown() override {
+    AdvDestroyObjectManager();
+    AdvGroups[kGroupMain] = nullptr;
+    AdvImageCacheObject = nullptr;
+    DD_ReleaseAll();
+    SaveFileTest::TearDown();
+  }
+};
+
+TEST_F(SaveDisplayTest, ThumbnailIsTheSceneScaledDown) {
+  g_GameState->screenFilled = 1;
+  g_GameState->fillColour = DD_PackColor(0, 255, 0);
+  ASSERT_EQ(AdvSaveGame(0, 0), 1);
+  const std::vector<uint8_t> pixels = Block(ReadFile("Save\\Save001.dat"), 4);
+  for (size_t i = 0; i < kThumbnailPixels; i += 997)
+    ASSERT_EQ(plat::le::Get16(&pixels[2 * i]), DD_PackColor(0, 255, 0)) << i;
+  std::vector<uint16_t> thumb(kThumbnailPixels);
+  ASSERT_EQ(SaveFile::ReadThumbnail(thumb.data(), 0), 1);
+  EXPECT_EQ(thumb[kThumbnailPixels - 1], DD_PackColor(0, 255, 0));
+  ImageSurface surface(200, 200, 0);
+  ASSERT_EQ(SaveFile::LoadThumbnail(&surface, 0), 1);
+  std::vector<uint16_t> back(200 * 200);
+  ASSERT_EQ(surface.ReadPixels(back.data(), 200, 200), 1);
+  EXPECT_EQ(back[119 * 200 + 159], DD_PackColor(0, 255, 0));
+  EXPECT_EQ(back[120 * 200 + 159], 0) << "only the top-left 160 x 120";
+}
+
+TEST_F(SaveDisplayTest, LoadingNoticeIsDrawnAtTheLowerRightAndPresented) {
+  fixtures::BmpLayout layout;
+  layout.width = 4;
+  layout.height = 2;
+  for (int i = 0; i < 8; ++i) layout.pixels.insert(layout.pixels.end(), {0, 0, 255});
+  testsupport::PacWriter pac;
+  pac.Add("Loading.bmp", fixtures::MakeBmp(layout));
+  ASSERT_TRUE(pac.WriteTo("Bmp_adv.pac"));
+  PacArchive group;
+  ASSERT_TRUE(group.AddPac("Bmp_adv.pac"));
+  AdvGroups[kGroupMain] = &group;
+  ImageCache cache;
+  AdvImageCacheObject = &cache;
+  ImageSurface screen(&g_Display.renderTarget);
+  screen.Clear();
+  const uint64_t presented = plat::win::headless::PresentCount();
+  AdvShowLoadingNotice();
+  EXPECT_EQ(plat::win::headless::PresentCount(), presented + 1);
+  std::vector<uint16_t> px(640 * 480);
+  ASSERT_EQ(screen.ReadPixels(px.data(), 640, 480), 1);
+  EXPECT_EQ(px[476 * 640 + 634], DD_PackColor(255, 0, 0));
+  EXPECT_EQ(px[477 * 640 + 637], DD_PackColor(255, 0, 0));
+  EXPECT_EQ(px[478 * 640 + 638], 0);
+  EXPECT_EQ(px[475 * 640 + 634], 0);
+  EXPECT_EQ(cache.Count(), 0u) << "released after drawing";
+}
+
+}  // namespace
