@@ -7,6 +7,7 @@
 #include "adventure/adv_debug.h"
 #include "adventure/files/huffman.h"
 #include "adventure/images/image_surface.h"
+#include "adventure/settings/info_tables.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 
@@ -41,6 +42,11 @@ void RowFromImage(const uint8_t* image, SaveSlotInfo& row) {
   r.Text(row.caption, sizeof row.caption, si::kCaptionSize);
   r.Seek(si::kChapter);
   row.chapter = r.I32();
+  // The save list takes the chapter as a row of the chapter table.
+  if (row.chapter < 0 || row.chapter >= kChapterFlowInfoRows) {
+    AdvDebugReport("Save: chapter %d outside 0..%d; 0", row.chapter, kChapterFlowInfoRows - 1);
+    row.chapter = 0;
+  }
   r.Seek(si::kSaveDate);
   row.year = r.I32();
   row.month = r.I32();
@@ -226,7 +232,6 @@ void FillSaveSlotRow(int slot) {
   plat::ByteReader r(contents->image, kStateImageSize);
   r.Seek(si::kResultMarker);
   row.resultMarker = r.U32();
-  if (row.chapter < 0) row.chapter = 0;  // a good save is never shown as empty
 }
 
 void FillSaveSlotTable() {

@@ -386,10 +386,16 @@ TEST_F(SaveFileTest, RewriteKeepsTheSlotWithTheCurrentSkills) {
 
 TEST_F(SaveFileTest, SaveListFromTheFiles) {
   MakeSave(0, 3, 0, 0);
+  MakeSave(1, 61, 0, 0);
+  MakeSave(2, 62, 0, 0);   // beyond the chapter table
+  MakeSave(3, -1, 0, 0);
   FillSaveSlotTable();
   EXPECT_EQ(SaveSlotTable[0].chapter, 3);
   EXPECT_EQ(SaveSlotTable[0].month, 12);
-  EXPECT_EQ(SaveSlotTable[1].chapter, -1);
+  EXPECT_EQ(SaveSlotTable[1].chapter, 61);
+  EXPECT_EQ(SaveSlotTable[2].chapter, 0);
+  EXPECT_EQ(SaveSlotTable[3].chapter, 0);
+  EXPECT_EQ(SaveSlotTable[4].chapter, -1) << "no file: empty";
 }
 
 }  // namespace
