@@ -37,9 +37,11 @@ done
 [ -s "$work/display" ] || { echo "screenshot test: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 display=":$(head -n1 "$work/display")"
 
-# The program runs in a folder of its own, with the font its text needs.
+# The program runs in a folder of its own, with the font its text needs and
+# the archives its adventure start-up opens.
 mkdir -p "$work/game/Dat" "$work/config" "$work/signal"
 "$check" --font "$work/game/Dat/Fnt10x10.fnt"
+"$check" --adventure "$work/game"
 (cd "$work/game" && exec env -u VELTRANE_HEADLESS DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
   XDG_CONFIG_HOME="$work/config" VELTRANE_TEST_PICTURE="$work/signal" "$exe") >"$work/game.log" 2>&1 &
 game_pid=$!

@@ -6,6 +6,8 @@
 //   xwd_check FILE.xwd      check a screenshot; exit 0 when every probe matches
 //   xwd_check --font PATH   write the solid 10 x 10 "FNT" font the picture's
 //                           text is drawn with
+//   xwd_check --adventure DIR  write the archives the adventure start-up
+//                           opens (tests/support/adventure_data.h) into DIR
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "game/test_picture.h"
+#include "tests/support/adventure_data.h"
 #include "tests/support/font_files.h"
 
 namespace {
@@ -90,8 +93,9 @@ int main(int argc, char** argv) {
     out.write(reinterpret_cast<const char*>(font.data()), static_cast<std::streamsize>(font.size()));
     return out ? 0 : 1;
   }
+  if (argc == 3 && std::strcmp(argv[1], "--adventure") == 0) return testsupport::WriteAdventureData(argv[2]) ? 0 : 1;
   if (argc != 2) {
-    std::fprintf(stderr, "usage: xwd_check FILE.xwd | --font PATH\n");
+    std::fprintf(stderr, "usage: xwd_check FILE.xwd | --font PATH | --adventure DIR\n");
     return 2;
   }
   Shot s;
