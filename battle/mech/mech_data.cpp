@@ -281,11 +281,9 @@ void WAZA_Info_Get(int record, char* name, int* grade, int* experience, int* cos
   if (reducedCost != nullptr) *reducedCost = std::max(full / 3, full - reduction);
 }
 
-// The roster row a mech or bullet runs skills of: bytes 8..11 of its battle
-// block.
+// The roster row a mech or bullet runs skills of.
 int WAZA_Base_Get(TASK* task, int i) {
-  if (task == nullptr || task->battle == nullptr) return i;
-  uint32_t row = 0;
-  std::memcpy(&row, task->battle->raw + 8, sizeof row);
-  return row < static_cast<uint32_t>(kMekaRosterRows) ? WAZA_Base_GetNo(static_cast<int>(row), i) : i;
+  const BattleBlock* b = WAZA_Block(task);
+  if (b == nullptr || b->rosterRow >= static_cast<uint32_t>(kMekaRosterRows)) return i;
+  return WAZA_Base_GetNo(static_cast<int>(b->rosterRow), i);
 }

@@ -138,3 +138,33 @@ TEST_F(MechData, AMissingSpriteFileHoldsNoSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The variant rule applies to the player's kind only: another kind's index
+// never changes, even where the player's would.
+TEST_F(MechData, BaseVariantOfAMechGoesByItsKind) {
+  WazRecord three("three"), single("single");
+  single.Put8(40, 1);
+  SetKind(0, "Player");
+  Write("Dat\\Waza\\Player.waz", MakeWaz({three, three, three, three, single, three}));
+  for (int i = 0; i < 7; ++i) PilotSkills[0].progress[i].state = i == 2 ? 5 : 0;
+  ASSERT_EQ(WAZA_Meka_Load(0), 1);
+  // The player's first rows become listed where they were unavailable.
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(PilotSkills[0].progress[i].state, i == 2 ? 5 : i < 6 ? 1 : 0) << i;
+  TASK* t = TASK_Make(TT_MEKA, TASK_GROUP_BATTLE, 0);
+  TASK_Battle_Make(t);
+  struct Case {
+    uint32_t row;
+    int i, base;
+  };
+  for (const Case& c : std::vector<Case>{{0, 5, 3}, {0, 4, 4}, {0, 2, 0}, {0, 9, 9}, {1, 5, 5}, {1, 4, 4}}) {
+    WAZA_Block(t)->rosterRow = c.row;
+    EXPECT_EQ(WAZA_Base_Get(t, c.i), c.base) << c.row << " " << c.i;
+    EXPECT_EQ(WAZA_Base_GetNo(static_cast<int>(c.row), c.i), c.base);
+  }
+  TASK_Del(t);
+  WAZA_Meka_Free(0);
+}
+
+}  // namespace

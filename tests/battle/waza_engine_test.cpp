@@ -303,3 +303,89 @@ TEST_F(PhaseEngine, LoopingSoundEffectsAreHeldInFourSlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole road: a skill from a ".waz" moves the mech right at 4 pixels a
+// frame for its first phase, down at 2 in its second (three frames each,
+// one step of sequence 20 timed to the wait), then ends and hands the mech
+// back.
+TEST_F(PhaseEngine, ASkillRunsThroughItsPhasesWithItsMovement) {
+  WazRecord r("dash");
+  r.phases = {OneFramePhase(2), OneFramePhase(2)};
+  r.Order({0, 1});
+  for (int i = 0; i < 2; ++i) {
+    WazPhase& p = r.phases[static_cast<size_t>(i)];
+    const int speed = i == 0 ? 4 : 2, angle = i == 0 ? 0 : 90;
+    p.Put16(38, speed), p.Put16(40, speed), p.Put16(42, speed), p.Put16(44, speed);
+    p.Put16(58, angle), p.Put16(60, angle);  // initial heading
+    p.Put8(56, 5);                           // base: the current value
+    p.Put8(50, 0);                           // no slow-down of vector 0
+  }
+  LoadSkills({r});
+  TASK* t = Mech(0, 100, 100);
+  ASSERT_EQ(WAZA_Start(t, 0), 1);
+  EXPECT_EQ(SPR_GetObject(t->disp->sprite)->sequence(), 20);
+  std::vector<std::pair<int, int>> path;
+  std::vector<int> phases;
+  int ended = 0;
+  for (int frame = 0; frame < 12 && !ended; ++frame) {
+    ended = Frame(t);
+    if (ended) break;
+    phases.push_back(B(t)->phase);
+    VEC_Update(t, kMotionVectors);
+    VEC_Compose(t);
+    VEC_Move(t);
+    path.emplace_back(t->motion->ipos[0], t->motion->ipos[1]);
+  }
+  EXPECT_EQ(phases, (std::vector<int>{0, 0, 1, 1, 1}));
+  ASSERT_EQ(path.size(), 5u);
+  // The unit step at 0 and 90 degrees is 65535 / 65536 of a pixel, so each
+  // frame adds a little less than 4 (then 2): the integer parts show it.
+  const std::vector<std::pair<int, int>> expect = {{103, 100}, {107, 100}, {107, 101}, {107, 103}, {107, 105}};
+  EXPECT_EQ(path, expect);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(t->motion->table[3]->on, 0);  // the skill vector is off again
+  EXPECT_EQ(MEKA_Block(t)->chainFlag, 1);
+}
+
+// Sound effects of a skill follow the bullet types its phases fire; a type
+// that fires itself (or a ring of types) is followed once, and a type the
+// table does not hold is reported.
+TEST_F(PhaseEngine, BulletTypesAreFollowedOnce) {
+  WazaRecord types[2];
+  for (WazaRecord& b : types) WAZA_Record_Default(&b);
+  types[0].phases[0].fire.bulletType = 0;  // fires itself
+  types[0].phases[0].fire.se = 51;
+  types[0].phases[0].frames[0].playSe = 50;
+  types[1].phases[0].fire.bulletType = 0;
+  types[1].phases[0].frames[0].playSe = 52;
+  g_BulletTable.records = types;
+  g_BulletTable.count = 2;
+  WazaRecord mech;
+  WAZA_Record_Default(&mech);
+  mech.phases[0].fire.bulletType = 1;
+  mech.phases[0].hit.se = 53;
+  auto counts = [] {
+    std::vector<int> c;
+    for (int id = 50; id <= 53; ++id) c.push_back(SE_GetRow(id)->count);
+    return c;
+  };
+  const std::vector<int> before = counts();
+  WAZA_Se_Load(&mech);
+  std::vector<int> after = counts();
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], before[i] + 1) << 50 + i;
+  EXPECT_NE(plat::debugcapture::Take().find("fires itself"), std::string::npos);
+  WAZA_Se_Free(&mech);
+  EXPECT_EQ(counts(), before);
+  mech.phases[0].fire.bulletType = 7;
+  WAZA_Se_Load(&mech);
+  EXPECT_NE(plat::debugcapture::Take().find("bullet type 7 is not in the bullet table"), std::string::npos);
+  WAZA_Se_Free(&mech);
+  EXPECT_EQ(counts(), before);
+  g_BulletTable = BulletTable{};
+  WAZA_Record_Free(&mech);
+  for (WazaRecord& b : types) WAZA_Record_Free(&b);
+}
+
+}  // namespace
