@@ -5,6 +5,7 @@
 
 #include "platform/random.h"
 #include "tests/battle/skill_env.h"
+#include "tests/support/map_files.h"
 
 namespace {
 
@@ -266,6 +267,112 @@ TEST_F(SubRecords, VectorOperations) {
   WAZA_Vec_SetKnock(t, 3, 4, -64);
   EXPECT_EQ(B(t)->verticalSpeed, 1024);
   EXPECT_EQ(C(t, VEC_THIRD).base, -64);
+}
+
+}  // namespace
+
+namespace {
+
+// A map of 40 x 30 cells with a wall at columns 12 and 13, rows 10..20, one
+// view over it, and mechs tracking across it.
+class OnAMap : public SkillEnv {
+ protected:
+  void SetUp() override {
+    SkillEnv::SetUp();
+    Map_Init();
+    Write("Bmp\\Map\\chips.grp", fixtures::MakeChipSheet(2, 2));
+    fixtures::MapSpec s;
+    s.chipSheet = "Bmp\\Map\\chips.bmp";
+    s.width = 40 * 16;
+    s.height = 30 * 16;
+    s.areas[0] = RECT{0, 0, 40 * 16, 30 * 16};
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        s.chips.push_back(0);
+        s.attrA.push_back((x == 12 || x == 13) && y >= 10 && y <= 20 ? 1 : 0);
+        s.attrB.push_back(0);
+      }
+    Write("Bmp\\Map\\field.map", fixtures::MakeMap(s));
+    ASSERT_EQ(Map_Load("field"), 1);
+    Map_SelectArea(0);
+    view_ = Map_CreateView(0, 0, 0, 640, 480, 0);
+    ASSERT_NE(view_, nullptr);
+  }
+  void TearDown() override {
+    if (view_ != nullptr && view_->active) TASK_Del(view_);
+    Map_Free();
+    SkillEnv::TearDown();
+  }
+  TASK* Tracker(const WazRecord& r, int32_t x, int32_t y) {
+    LoadSkills({r});
+    TASK* t = Mech(0, x, y);
+    for (int i = 0; i < 4; ++i) t->disp->boxes[kBodyBoxTerrain][i] = std::vector<int32_t>{-8, -16, 16, 16}[i];
+    return t;
+  }
+  TASK* view_ = nullptr;
+};
+
+TEST_F(OnAMap, MoveDirectionTracksLockPoint2EveryFrame) {
+  WazRecord r("track");
+  r.phases[0] = OneFramePhase(1000);
+  r.phases[0].Put8(56, 2);  // toward lock point 2
+  r.phases[0].Put8(57, 2);  // every frame
+  TASK* t = Tracker(r, 100, 100);
+  TASK* target = Mech(1, 200, 100);
+  B(t)->lock[1].target = WAZA_Link(target);
+  ASSERT_EQ(WAZA_Start(t, 0), 1);
+  EXPECT_EQ(t->motion->table[3]->comp[VEC_DIR].base, 0);
+  TASK_Motion_SetPos(target->motion, 100, 300, 0);
+  Frame(t);
+  EXPECT_EQ(t->motion->table[3]->comp[VEC_DIR].base, 90 * 256);
+}
+
+// Around the wall: the straight line and the way ahead are blocked, so the
+// nearest clear heading is taken, 15-degree steps with the left side first.
+TEST_F(OnAMap, WallAvoidanceFindsTheNearestClearHeading) {
+  WazRecord r("around");
+  r.phases[0] = OneFramePhase(1000);
+  r.phases[0].Put8(56, 3);
+  r.phases[0].Put8(57, 2);
+  TASK* t = Tracker(r, 100, 240);
+  TASK* target = Mech(1, 400, 240);
+  B(t)->lock[1].target = WAZA_Link(target);
+  ASSERT_EQ(WAZA_Start(t, 0), 1);
+  B(t)->lineClear = 255;
+  Frame(t);
+  EXPECT_EQ(B(t)->lineClear, 0);
+  EXPECT_EQ(t->motion->table[3]->comp[VEC_DIR].base, 315 * 256);
+  EXPECT_EQ(B(t)->searchDistance, 200);
+  // In the clear the base is the target's direction again.
+  TASK_Motion_SetPos(t->motion, 100, 40, 0);
+  B(t)->lineClear = 255;
+  Frame(t);
+  EXPECT_EQ(t->motion->table[3]->comp[VEC_DIR].base, MTH_GetAngle(100, 40, 400, 240) * 256);
+}
+
+// Phase entry sets the mech's camera, the view's zoom and an entry quake.
+TEST_F(OnAMap, PhaseEntryDrivesTheView) {
+  WazRecord r("camera");
+  r.phases[0] = OneFramePhase(1000);
+  r.phases[0].Put8(142, 3);      // camera: follow itself
+  r.phases[0].Put8(128, 1);      // zoom: apply
+  r.phases[0].Put16(130, 512);   // to twice as large
+  r.phases[0].Put16(134, 460);
+  r.phases[0].Put16(138, 8);
+  r.phases[0].Put8(324, 1);      // quake on entry
+  r.phases[0].Put8(325, 10);
+  r.phases[0].Put8(326, 40);
+  TASK* t = Tracker(r, 320, 240);
+  Map_SetViewOwner(0, t);
+  ASSERT_EQ(B(t)->view, view_->index);
+  ASSERT_EQ(WAZA_Start(t, 0), 1);
+  const MapViewData* v = Map_ViewData(view_);
+  EXPECT_EQ(v->mode, 2);
+  EXPECT_EQ(v->taskA, t->index);
+  EXPECT_EQ(v->zoomX, 128);
+  EXPECT_EQ(v->targetZoomX, 154);
+  EXPECT_EQ(v->hitStop, 11);
+  EXPECT_EQ(v->quakeAmplitude, 20);
 }
 
 }  // namespace
