@@ -181,6 +181,34 @@ TEST_F(ViewRenderTest, SkippedFramesRunTheSameCamera) {
   EXPECT_NE(drawn.front().zoom, drawn.back().zoom);
 }
 
+// A hit's tint lasts one frame, up to four while a hit-stop runs, and is
+// counted once a frame however many views draw the mech.
+TEST_F(ViewRenderTest, HitFlashCountsFramesNotViews) {
+  Map_PlaceView(Map_CreateView(0, 0, 0, 640, 240, 0), 320, 120);
+  Map_PlaceView(Map_CreateView(1, 0, 240, 640, 240, 0), 320, 120);
+  TASK* mech = TASK_Make(TT_MEKA, TASK_GROUP_BATTLE, 0);
+  TaskDisplay* d = TASK_Display_Make(mech);
+  TASK_Battle_Make(mech);
+  d->sprite = SPR_FindFreeObject();
+  SPR_CreatePatternObject(d->sprite, mech->index, 128, 320, 120, actSet, 0);
+  uint8_t* raw = mech->battle->raw;
+  raw[kBattleStatus] = 3;  // a hit landed
+  Map_StepViewZooms();     // a skipped frame counts as well
+  EXPECT_EQ(raw[kBattleStatus], 0xFF);
+  EXPECT_EQ(raw[kBattleStatus + 1], 1);
+  TASK_RunAll();  // drawn under two views: one frame
+  EXPECT_EQ(raw[kBattleStatus + 1], 0) << "cleared on the next frame";
+  raw[kBattleStatus] = 3;
+  Map_ViewData(Map_GetView(0))->hitStop = 50;
+  std::vector<int> counts;
+  for (int i = 0; i < 5; ++i) {
+    Map_StepViewZooms();
+    counts.push_back(raw[kBattleStatus + 1]);
+  }
+  EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 0, 1}));
+  TASK_Del(mech);
+}
+
 TEST_F(ViewRenderTest, DisplayListOrder) {
   TASK* v0 = Map_CreateView(0, 0, 0, 640, 480, 0);
   (void)v0;
