@@ -371,6 +371,47 @@ TEST_F(FrameTest, SkipMarkFadesInWhileSkippingAtAStoryWait) {
   EXPECT_EQ(AdvCursorMarkLevel(0), 224);
 }
 
+class OneWindow : public MessageWindowSource {
+ public:
+  bool Window(int slot, MessageWindowRecord& out) const override {
+    if (slot != 4) return false;
+    out = record;
+    return true;
+  }
+  MessageWindowRecord record;
+};
+
+TEST_F(FrameTest, ClickMarkRisesOnceTheTextOfTheAwaitedWindowIsOut) {
+  OneWindow windows;
+  windows.record.present = true;
+  windows.record.type = 0;
+  AdvMessageWindowSource = &windows;
+  AdvWaitMode = 2;
+  WaitTarget = 4;
+  AdvDrawCursorMarks();
+  EXPECT_EQ(AdvCursorMarkLevel(1), 0) << "text still being laid out";
+  windows.record.textFinished = true;
+  AdvDrawCursorMarks();
+  AdvDrawCursorMarks();
+  EXPECT_EQ(AdvCursorMarkLevel(1), 64);
+  // Skipping: the click mark falls, and the skip mark (the start-up's menu
+  // bar is in its first state) takes 32 more off it.
+  ASSERT_NE(ActiveMenuBar, nullptr);
+  AutoSkip = 1;
+  AdvDrawCursorMarks();
+  EXPECT_EQ(AdvCursorMarkLevel(1), 0);
+  EXPECT_EQ(AdvCursorMarkLevel(0), 32);
+  AutoSkip = 0;
+  AdvDrawCursorMarks();
+  AdvDrawCursorMarks();
+  EXPECT_EQ(AdvCursorMarkLevel(1), 64);
+  WaitTarget = 5;  // another window
+  AdvDrawCursorMarks();
+  AdvDrawCursorMarks();
+  EXPECT_EQ(AdvCursorMarkLevel(1), 0);
+  AdvMessageWindowSource = nullptr;
+}
+
 // Moves the clock to the next moment a frame is due and runs it.
 void RunOneFrame() {
   plat::fakeclock::Set(LastFrameTime + FrameInterval + 1);
