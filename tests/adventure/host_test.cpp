@@ -29,6 +29,8 @@
 #include "platform/debug.h"
 #include "platform/files.h"
 #include "screens/services.h"
+#include "adventure/runtime/startup.h"
+#include "tests/support/adventure_data.h"
 #include "tests/support/headless_program.h"
 #include "tests/support/pac_writer.h"
 #include "tests/support/script_assembler.h"
@@ -857,6 +859,52 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
   const std::string log = plat::debugcapture::Take();
   for (const char* unbuilt : {"TitleScreen", "ConfirmDialog", "CharacterPicture", "MessageWindow"})
     EXPECT_NE(log.find(std::string(unbuilt) + " is not built"), std::string::npos) << unbuilt;
+}
+
+// The same road through the program's own start-up and adventure frame: the
+// start-up's menu bar, the frame's shake step ending a shake wait, and the
+// title scenario jumping to the story and back.
+TEST(HostProgram, TitleScenarioRunsThroughTheAdventureFrame) {
+  testsupport::HeadlessProgram program;
+  testsupport::AdventureData data;
+  data.titleScript = R"(
+@0:
+  push 1
+  host 94 1            ; two frames
+  push "Story.bin"
+  push 0
+  host 104 2
+@4:
+  push 40
+  push 1
+  host 97 2
+  host 11 0
+)";
+  ASSERT_TRUE(testsupport::WriteAdventureData(program.folder().path(), data));
+  const std::vector<uint8_t> story = AssembleScriptBytes(R"(
+@0:
+  push 64
+  push 16
+  host 62 2            ; a shake: the frame winds it down
+  push 41
+  push 2
+  host 97 2
+  host 10 0
+)");
+  ASSERT_TRUE(plat::fs::AtomicReplace("Script\\Story.bin", story.data(), story.size()));
+  ASSERT_EQ(AdvInit(), 1);
+  ASSERT_NE(ActiveMenuBar, nullptr);
+  EXPECT_EQ(MenuBar_Kind(ActiveMenuBar), 0);
+  AdvWaitMode = kWaitRun;  // the game's first frame
+  int frames = 0;
+  for (; frames < 100 && GameMode != 12; ++frames) AdvUpdateInput();
+  EXPECT_EQ(GameMode, 12);
+  EXPECT_EQ(frames, 7);  // three frames to the shake, four of shake
+  EXPECT_EQ(g_GameState->variables[40], 1);
+  EXPECT_EQ(g_GameState->variables[41], 2);
+  EXPECT_EQ(g_GameState->shakeAmplitude, 0);
+  EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitBattle));
+  AdvExit();
 }
 
 }  // namespace
