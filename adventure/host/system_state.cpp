@@ -148,9 +148,12 @@ void AdvSystemStep() {
         if (w != nullptr) MessageWindow_Reappear(w);
       AdvSystemState = 4;
       break;
-    case 4:
-      if (MessageWindow_State(Window(WaitTarget)) == 1) AdvSystemState = 0;
+    case 4: {
+      // A window that is gone has nothing left to open.
+      ScreenObject* w = Window(WaitTarget);
+      if (w == nullptr || MessageWindow_State(w) == 1) AdvSystemState = 0;
       break;
+    }
     case 7:
       if (Idle()) LoadStep();
       break;

@@ -710,6 +710,35 @@ TEST_F(HostTest, RestartWaitsForRebuiltWindowsAndShowsTheRestTimeAgain) {
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitClick));  // at the script's own click wait
 }
 
+TEST_F(HostTest, MenuCloseBringsTheWindowsBack) {
+  auto* window = new FakeWindow(1);
+  AdvAddObject(window, nullptr);
+  WaitTarget = 1;
+  AdvWaitMode = kWaitClick;
+  AdvSystemState = 2;
+  Frame();
+  EXPECT_EQ(AdvSystemState, 2);  // the menu bar is there
+  ActiveMenuBar->Kill();
+  AdvSweepObjects();
+  Frame();
+  EXPECT_EQ(AdvSystemState, 3);
+  Frame();
+  EXPECT_EQ(AdvSystemState, 4);
+  EXPECT_EQ(window->reappears, 1);
+  window->windowState = 6;
+  Frame();
+  EXPECT_EQ(AdvSystemState, 4);
+  window->windowState = 1;
+  Frame();
+  EXPECT_EQ(AdvSystemState, 0);
+  // Without the window there is nothing to wait for.
+  AdvSystemState = 4;
+  WaitTarget = 5;
+  Frame();
+  EXPECT_EQ(AdvSystemState, 0);
+  EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitClick));
+}
+
 TEST_F(HostTest, HubEscapeOnlyOnceIdle) {
   AdvWaitMode = kWaitClick;
   AdvSystemState = 11;
