@@ -53,8 +53,9 @@ void BakeInto(DDSurface* ring, const RECT& area, int32_t dx, int32_t dy) {
   for (int32_t i = 0; i < m.objectCount && i < kMapObjectsMax; ++i) {
     TASK* t = TASK_Get(m.objectTasks[i]);
     MapObjectData* o = DOOR_Data(t);
-    if (!o || o->animated || !o->pattern) continue;
-    for (const SpritePart& p : o->pattern->parts) {
+    const SpritePattern* pattern = o && !o->animated ? DOOR_StaticPattern(o) : nullptr;
+    if (!pattern) continue;
+    for (const SpritePart& p : pattern->parts) {
       if (p.bitmap >= set.header.bitmapCount) continue;
       DDSurface* src = SPR_GetBitmapSurface(set.header.bitmaps[p.bitmap]);
       if (!src) continue;

@@ -230,6 +230,11 @@ bool RunStepHandler(TASK* t, MapObjectData* d) {
 
 void SYS_Nop() {}
 
+const SpritePattern* DOOR_StaticPattern(const MapObjectData* object) {
+  if (!object || object->animated || object->pattern < 0 || g_StageMap.objectSet < 0) return nullptr;
+  return SPR_GetPattern(g_StageMap.objectSet, object->pattern);
+}
+
 MapObjectData* DOOR_Data(TASK* object) {
   if (!object || !object->active || object->type != TT_MAP_ANIOBJ || !object->data) return nullptr;
   return static_cast<MapObjectData*>(object->data);
@@ -285,6 +290,7 @@ TASK* DOOR_MakeObjectTask(int32_t index, int32_t kind, int32_t x, int32_t y) {
   t->destructor = DOOR_ObjectDestroy;
   auto* d = static_cast<MapObjectData*>(t->data);
   d->kind = kind;
+  d->pattern = -1;
   DOOR_Assign(t, kind);
   const int32_t set = g_StageMap.objectSet;
   const AnimSequence* seq = set >= 0 ? SPR_GetSequence(set, kind) : nullptr;
@@ -294,7 +300,7 @@ TASK* DOOR_MakeObjectTask(int32_t index, int32_t kind, int32_t x, int32_t y) {
     for (const SpritePart& p : first->parts)
       if (p.mode & 3) mirrored = true;
   if ((!seq || seq->count() < 2) && !mirrored && d->current == kNoDoor) {
-    d->pattern = first;
+    d->pattern = first ? seq->steps[0].pattern : -1;
     d->animated = 0;
   } else {
     TaskDisplay* disp = TASK_Display_Make(t);

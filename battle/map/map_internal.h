@@ -63,7 +63,7 @@ struct MapObjectData {
   int32_t index;
   uint8_t animated;
   int32_t x, y;
-  const SpritePattern* pattern;  // a static object's pattern
+  int32_t pattern;  // a static object's pattern in the map's object set, -1 none
   int8_t actions[9];
   int8_t current;  // running door kind; -1 a door with none; -99 no door
   int32_t speed;
@@ -71,6 +71,9 @@ struct MapObjectData {
   int32_t kind;
 };
 MapObjectData* DOOR_Data(TASK* object);
+// The picture of a static map object (looked up each time, so an object that
+// outlives its set draws nothing), or null.
+const SpritePattern* DOOR_StaticPattern(const MapObjectData* object);
 TASK* DOOR_MakeObjectTask(int32_t index, int32_t kind, int32_t x, int32_t y);
 int32_t DOOR_ObjectDestroy(TASK* object);
 void DOOR_Assign(TASK* object, int32_t kind);

@@ -102,8 +102,9 @@ void RedrawParts(TASK* view, TASK* owner, const RECT& screen, int32_t depth) {
   const bool plain = BattleKind == 1 || (owner && owner->type == TT_MAP_ANIOBJ) || g_SystemBlock.MapTransparency == 0;
   for (int32_t i = 0; i < g_visibleCount; ++i) {
     MapObjectData* o = DOOR_Data(TASK_Get(m.objectTasks[g_visible[i]]));
-    if (!o || !o->pattern || o->y <= depth) continue;
-    for (const SpritePart& p : o->pattern->parts) {
+    const SpritePattern* pattern = o && !o->animated && o->y > depth ? DOOR_StaticPattern(o) : nullptr;
+    if (!pattern) continue;
+    for (const SpritePart& p : pattern->parts) {
       if (p.bitmap >= set.header.bitmapCount) continue;
       DDSurface* src = SPR_GetBitmapSurface(set.header.bitmaps[p.bitmap]);
       if (!src) continue;
@@ -224,8 +225,9 @@ void Map_CollectVisibleObjects(TASK* view) {
   const RECT shown{v->cameraLeft, v->cameraTop, v->cameraLeft + v->shownWidth, v->cameraTop + v->shownHeight};
   for (int32_t i = 0; i < m.objectCount && i < kMapObjectsMax; ++i) {
     MapObjectData* o = DOOR_Data(TASK_Get(m.objectTasks[i]));
-    if (!o || o->animated || !o->pattern) continue;
-    for (const SpritePart& p : o->pattern->parts) {
+    const SpritePattern* pattern = o && !o->animated ? DOOR_StaticPattern(o) : nullptr;
+    if (!pattern) continue;
+    for (const SpritePart& p : pattern->parts) {
       const RECT part{o->x + p.dst.left, o->y + p.dst.top, o->x + p.dst.right, o->y + p.dst.bottom};
       RECT over{};
       if (RECT_Intersect(&over, &part, &shown)) {

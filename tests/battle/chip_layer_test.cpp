@@ -133,7 +133,7 @@ TEST_F(ChipLayerTest, AnimatedObjectsAreNotBakedAndStaticOnesHaveNoSprite) {
     } else {
       ++baked;
       EXPECT_EQ(t->disp, nullptr);
-      EXPECT_NE(d->pattern, nullptr);
+      EXPECT_NE(DOOR_StaticPattern(d), nullptr);
     }
   }
   EXPECT_EQ(animated, 1);
