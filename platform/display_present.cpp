@@ -284,6 +284,20 @@ Rect Draw(const Target& t, const Rect& place, const Picture& p, const Rect& srcI
       continue;
     }
     Convert(temp.data(), srow, cols, f, vector);
+    if (f.bytesPerPixel == 4 && dw % sw == 0) {
+      // A whole factor k: runs of k copies (the first one cut where the
+      // rectangle starts inside a run).
+      const int64_t k = dw / sw;
+      int64_t at = i0;
+      for (int i = 0; i < n;) {
+        const uint32_t v = temp[static_cast<size_t>(at / k - c0)];
+        const int run = static_cast<int>(std::min<int64_t>(k - at % k, n - i));
+        std::fill_n(d32 + i, run, v);
+        i += run;
+        at += run;
+      }
+      continue;
+    }
     // Nearest rule by an exact running quotient: i * sw = q * dw + rem.
     int64_t q = Source(i0, sw, dw), rem = i0 * sw - q * dw;
     if (f.bytesPerPixel == 4) {

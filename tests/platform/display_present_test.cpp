@@ -112,7 +112,8 @@ TEST(DisplayPresent, ScalingFollowsTheNearestRuleForPartsAndEdges) {
       {{5, 3, 5 + 2 * kPw, 3 + 2 * kPh}, {0, 0, kPw, kPh}},  // x2
       {{5, 3, 5 + 2 * kPw, 3 + 2 * kPh}, {3, 2, 17, 9}},     // x2, a part starting on odd columns
       {{1, 0, 1 + 2 * kPw, 2 * kPh}, {0, 1, 1, 2}},          // x2, one pixel
-      {{0, 0, 3 * kPw, 3 * kPh}, {4, 4, 20, 10}},            // x3
+      {{0, 0, 3 * kPw, 3 * kPh}, {4, 4, 20, 10}},            // x3, cut by the target's right edge
+      {{-4, -2, -4 + 3 * kPw, -2 + 3 * kPh}, {0, 0, kPw, kPh}},  // x3, starting inside a run
       {{2, 1, 2 + 37, 1 + 17}, {0, 0, kPw, kPh}},            // x1.6
       {{2, 1, 2 + 37, 1 + 17}, {5, 3, 19, 8}},               // x1.6, a part
       {{0, 0, 11, 5}, {0, 0, kPw, kPh}},                     // shrunk
