@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/window.h"
 
 namespace win = plat::win;
@@ -202,7 +203,14 @@ TEST_F(SdlWindowTest, PresentedFrameIsShownLetterboxed) {
   win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
   EXPECT_EQ(probe(20, 20), 0xFF0000u);
   scribble(20, 20);
-  win::RepaintWhole();  // as after the device is made again
+  win::RepaintWhole();
+  win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
+  EXPECT_EQ(probe(20, 20), 0xFF0000u);
+  // A display device made anew asks for the same.
+  scribble(20, 20);
+  plat::dd::ReleaseDevice();
+  ASSERT_EQ(plat::dd::CreateDevice(false, 640, 480, 16), plat::dd::Ok);
+  plat::dd::ReleaseDevice();
   win::PresentFrame16(frame.data(), 640, 480, 640 * 2, true);
   EXPECT_EQ(probe(20, 20), 0xFF0000u);
 
