@@ -1,13 +1,16 @@
 // What the adventure engine offers its neighbours (the engine shell, the
-// battle world and the battle modes). Sections follow the adventure modules.
+// battle world, the battle modes and the screens). Sections follow the
+// adventure modules. What stays inside adventure/: the LZSS and Huffman codecs
+// (files/lzss.h, files/huffman.h), the disc locator, the settings file's
+// reader and writer (settings/config_file.h), the object manager's lists
+// (objects/object_manager.h) and the adventure's debug report (adv_debug.h).
 #pragma once
 #include <cstdint>
 
-#include "adventure/files/disc_locator.h"   // the game disc found by its volume label
 #include "adventure/images/dib_image.h"     // ".bmp" pictures and font sheets
 #include "adventure/files/file_stream.h"    // byte streams over files, memory and archive members; paths
 #include "adventure/images/image_surface.h"  // drawing surfaces, the image cache; ArchiveGroup
-#include "adventure/files/pac_archive.h"    // archives with their LZSS and Huffman codecs
+#include "adventure/files/pac_archive.h"    // archives and their members
 #include "adventure/objects/ptr_list.h"       // the pointer list of the adventure containers
 #include "adventure/objects/screen_object.h"
 #include "adventure/script/script_cell.h"    // host-command argument cells

@@ -5,7 +5,7 @@
 // lands replaces its lines.
 #include "adventure/services.h"
 #include "battle_modes/services.h"
-#include "engine/shell/shell.h"
+#include "engine/services.h"
 
 // Battle start, run and end --------------------------------------------------------
 

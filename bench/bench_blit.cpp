@@ -13,6 +13,7 @@
 
 #include "engine/display/blit.h"
 #include "engine/display/display.h"
+#include "bench/bench_options.h"
 #include "platform/backend.h"
 #include "platform/random.h"
 
@@ -198,7 +199,7 @@ void RegisterPeers() {
             });
             SDL_FreeSurface(s);
             SDL_FreeSurface(d);
-          })->MinTime(0.05);
+          })->MinTime(bench::MinTime(0.05));
         }
       }
       for (Family f : {Family::Copy, Family::Alpha, Family::Add}) {
@@ -224,7 +225,7 @@ void RegisterPeers() {
           pixman_image_unref(mask);
           pixman_image_unref(s);
           pixman_image_unref(d);
-        })->MinTime(0.05);
+        })->MinTime(bench::MinTime(0.05));
       }
     }
   }
@@ -270,7 +271,7 @@ void RegisterMember(const Member& m, const std::string& variant, const Size& siz
         m.str(sp.dst, &r, sp.src, mirror, keyed);
       }
     });
-  })->MinTime(0.05);
+  })->MinTime(bench::MinTime(0.05));
 }
 
 #define POS(call) [](DDSurface* d, DDSurface* s, uint32_t mode, int32_t keyed) { (void)mode, (void)keyed; call; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adventure/images/dib_image.h"
+#include "engine/display/display.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/random.h"
@@ -20,7 +21,7 @@ struct Screen {
   dd::Surface* surface = nullptr;
   Screen() {
     plat::UseHeadless(true);
-    dd::ReleaseDevice();
+    DD_ReleaseAll();  // through the engine, so that it knows its device is gone
     dd::headless::Reset();
     dd::CreateDevice(false, 640, 480, 16);
     dd::CreateSurface(640, 480, dd::Memory::System, &surface);

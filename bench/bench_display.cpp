@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_options.h"
+#include "engine/display/display.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/display_present.h"
@@ -44,7 +46,7 @@ void FillSource(uint16_t* px, int w, int h, int pitchPixels) {
 
 void SurfaceBlit(benchmark::State& st, Op op, int n) {
   plat::UseHeadless(true);
-  dd::ReleaseDevice();
+  DD_ReleaseAll();  // through the engine, so that it knows its device is gone
   dd::headless::Reset();
   dd::CreateDevice(false, 640, 480, 16);
   const int dn = DstSize(op, n);
@@ -227,8 +229,8 @@ const bool kRegistered = [] {
   for (Op op : {Op::Copy, Op::Key, Op::Mirror, Op::KeyMirror, Op::Half, Op::Double, Op::KeyDouble})
     for (int n : {32, 128, 480}) {
       const std::string tail = std::string(Name(op)) + "/" + std::to_string(n);
-      benchmark::RegisterBenchmark(("Surface/dd " + tail).c_str(), SurfaceBlit, op, n)->MinTime(0.05);
-      benchmark::RegisterBenchmark(("Surface/SDL " + tail).c_str(), SdlBlit, op, n)->MinTime(0.05);
+      benchmark::RegisterBenchmark(("Surface/dd " + tail).c_str(), SurfaceBlit, op, n)->MinTime(bench::MinTime(0.05));
+      benchmark::RegisterBenchmark(("Surface/SDL " + tail).c_str(), SdlBlit, op, n)->MinTime(bench::MinTime(0.05));
     }
   return true;
 }();

@@ -46,5 +46,7 @@ function(veltrane_test name folder)
   # list-valued ENVIRONMENT property into separate properties.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
                env VELTRANE_HEADLESS=1 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Each program's tests carry its name as a label, so a build can run some
+  # programs only (ctest -L).
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
 endfunction()

@@ -1,6 +1,5 @@
 // PAC reader: the input is written as an archive file, added, and every member
 // opened and read through a stream.
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,15 +11,16 @@
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 const std::string& Folder() {
+  // Removed with everything in it when the fuzzer exits.
+  static const testsupport::TempFolder temp;
   static std::string dir = [] {
     plat::UseHeadless(true);
     plat::debugcapture::Enable(true);
-    char tmpl[] = "/tmp/fuzz_pac_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    return std::string(d != nullptr ? d : "/tmp");
+    return temp.path();
   }();
   return dir;
 }

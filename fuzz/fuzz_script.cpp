@@ -1,7 +1,6 @@
 // Script loading and a bounded run: the input is a compiled script, started
 // from an archive that also holds "a.bin" for call-script; host commands are
 // answered.
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/debug.h"
 #include "platform/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -25,12 +25,12 @@ class FuzzVM : public ScriptVM {
 };
 
 const std::string& Folder() {
+  // Removed with everything in it when the fuzzer exits.
+  static const testsupport::TempFolder temp;
   static std::string dir = [] {
     plat::UseHeadless(true);
     plat::debugcapture::Enable(true);
-    char tmpl[] = "/tmp/fuzz_script_XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    std::string folder = d != nullptr ? d : "/tmp";
+    std::string folder = temp.path();
     // "a.bin": one label, code: push 1; host 3 1.
     const uint8_t sub[] = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0,
                            12, 0, 1, 0, 0, 0, 0x03, 0x04, 1, 0, 0, 0};

@@ -19,11 +19,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/display/display.h"
-#include "engine/text/font.h"
-#include "engine/shell/shell.h"
-#include "engine/sprites/sprite.h"
-#include "engine/tasks/task.h"
+#include "engine/services.h"
 #include "game/test_picture.h"
 #include "platform/files.h"
 #include "platform/backend.h"

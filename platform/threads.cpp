@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -85,19 +87,35 @@ int WaitForAny(Event* const* events, size_t count, uint32_t timeoutMs) {
   return hit;
 }
 
-WorkerThread::~WorkerThread() { Join(); }
+WorkerThread::~WorkerThread() {
+  if (!thread_.joinable()) return;
+  if (IsRunning() || thread_.get_id() == std::this_thread::get_id()) {
+    // Run may still use the derived part, which has been destroyed.
+    std::fputs("plat::WorkerThread destroyed while its Run is still running\n", stderr);
+    std::abort();
+  }
+  // Run has returned; what the thread still does touches only this part.
+  thread_.join();
+}
 
 bool WorkerThread::Start() {
   Join();
   done_.Reset();
-  exitCode_ = 0;
+  {
+    std::lock_guard<std::mutex> g(Lock());
+    exitCode_ = 0;
+    running_ = true;
+  }
   try {
     thread_ = std::thread(&WorkerThread::Body, this);
   } catch (...) {
+    {
+      std::lock_guard<std::mutex> g(Lock());
+      running_ = false;
+    }
     done_.Set();
     return false;
   }
-  started_ = true;
   return true;
 }
 
@@ -106,6 +124,7 @@ void WorkerThread::Body() {
   {
     std::lock_guard<std::mutex> g(Lock());
     exitCode_ = code;
+    running_ = false;
   }
   done_.Set();
 }
@@ -118,7 +137,10 @@ bool WorkerThread::Join(uint32_t timeoutMs) {
   return true;
 }
 
-bool WorkerThread::IsRunning() const { return started_ && thread_.joinable() && !done_.IsSet(); }
+bool WorkerThread::IsRunning() const {
+  std::lock_guard<std::mutex> g(Lock());
+  return running_;
+}
 
 int WorkerThread::ExitCode() const {
   std::lock_guard<std::mutex> g(Lock());

@@ -41,8 +41,12 @@ class Event {
 int WaitForAny(Event* const* events, size_t count, uint32_t timeoutMs = kWaitInfinite);
 
 // A thread whose body is the virtual Run. Start runs it; the owner makes Run
-// return (by an event, typically) before the object is destroyed: the
-// destructor waits for the thread to end.
+// return (by an event, typically) and joins it before the derived object goes:
+// Run uses the derived part, which is gone by the time the base destructor
+// runs. That destructor joins a thread whose Run has returned, and ends the
+// program with a report when Run is still running (it would use freed
+// members). Start and Join belong to the owning thread; IsRunning and
+// ExitCode may be asked from any thread.
 class WorkerThread {
  public:
   WorkerThread() = default;
@@ -66,8 +70,10 @@ class WorkerThread {
   void Body();
   std::thread thread_;
   Event done_{true, false};
+  // Both under the events' lock: set by Start, cleared with the exit code as
+  // Run returns.
   int exitCode_ = 0;
-  bool started_ = false;
+  bool running_ = false;
 };
 
 // Timers of the message loop: a timer calls its procedure every interval

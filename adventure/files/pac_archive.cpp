@@ -4,6 +4,8 @@
 
 #include "engine/services.h"
 #include "adventure/files/file_stream.h"
+#include "adventure/files/huffman.h"
+#include "adventure/files/lzss.h"
 #include "platform/bytes.h"
 
 namespace {

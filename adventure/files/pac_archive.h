@@ -16,9 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "adventure/files/huffman.h"
-#include "adventure/files/lzss.h"
 #include "platform/files.h"
+
+class HuffmanCodec;
+class LzssDecoder;
 
 // One stored entry of a PAC file.
 struct PacEntry {

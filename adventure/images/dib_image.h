@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/display/display.h"
+#include "engine/services.h"
 
 class FileStream;
 class PacArchive;

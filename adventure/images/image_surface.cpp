@@ -6,8 +6,7 @@
 
 #include "adventure/images/dib_image.h"
 #include "adventure/files/pac_archive.h"
-#include "engine/sprites/bitmap_table.h"
-#include "engine/display/blit.h"
+#include "engine/services.h"
 #include "platform/random.h"
 
 namespace {

@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/display/display.h"
-#include "engine/shell/utility.h"  // POINT
+#include "engine/services.h"
 
 class PacArchive;
 using ArchiveGroup = PacArchive;  // one of the adventure's archive groups

@@ -6,8 +6,7 @@
 #include "adventure/runtime/adv_runtime.h"
 #include "adventure/services.h"
 #include "battle/services.h"
-#include "engine/display/display.h"
-#include "engine/display/render_pass.h"
+#include "engine/services.h"
 
 namespace {
 

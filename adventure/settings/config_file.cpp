@@ -5,7 +5,7 @@
 
 #include "adventure/adv_debug.h"
 #include "adventure/files/huffman.h"
-#include "engine/input/pad.h"
+#include "engine/services.h"
 #include "platform/files.h"
 #include "platform/bytes.h"
 

@@ -267,6 +267,11 @@ class Streamer : public plat::WorkerThread {
   snd::Buffer* buffer = nullptr;
   plat::Event firstHalf, secondHalf, stopped, refilled;
   int16_t next = 1;
+  // Ends Run while the events it waits on still exist.
+  ~Streamer() override {
+    stopped.Set();
+    Join();
+  }
 
   void Fill(uint32_t byteOffset) {
     void *p1, *p2;

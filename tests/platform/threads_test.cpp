@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/clock.h"
-
 #include "platform/threads.h"
 
 namespace {
@@ -43,6 +43,11 @@ class Echo : public plat::WorkerThread {
  public:
   plat::Event request, stop, answered;
   std::atomic<int> answers{0};
+  // Ends Run while the events it waits on still exist.
+  ~Echo() override {
+    stop.Set();
+    Join();
+  }
 
  protected:
   int Run() override {
@@ -124,6 +129,45 @@ TEST(Timers, FireWhenDueFromTheDispatchingThread) {
   plat::fakeclock::Advance(100);
   EXPECT_EQ(plat::DispatchTimers(), 0);
   plat::fakeclock::Enable(false);
+}
+
+TEST(WorkerThread, OtherThreadsSeeWhetherItRuns) {
+  Echo echo;
+  ASSERT_TRUE(echo.Start());
+  std::atomic<bool> sawRunning{false};
+  std::thread watcher([&] { sawRunning = echo.IsRunning(); });
+  watcher.join();
+  EXPECT_TRUE(sawRunning.load());
+  echo.stop.Set();
+  ASSERT_TRUE(echo.Join());
+  std::thread after([&] { sawRunning = echo.IsRunning(); });
+  after.join();
+  EXPECT_FALSE(sawRunning.load());
+  EXPECT_EQ(echo.ExitCode(), 7);
+}
+
+// A worker whose owner forgot to end it: Run waits on a member of the derived
+// part.
+class Forgotten : public plat::WorkerThread {
+ public:
+  plat::Event never;
+
+ protected:
+  int Run() override {
+    never.Wait();
+    return 0;
+  }
+};
+
+TEST(WorkerThreadDeathTest, DestroyedWhileRunningEndsTheProgramWithAReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        auto* w = new Forgotten;
+        if (w->Start()) delete w;
+      },
+      // ThreadSanitizer, where it runs, reports the same misuse first.
+      "destroyed while its Run is still running|data race on vptr");
 }
 
 }  // namespace
