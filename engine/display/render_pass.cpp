@@ -97,7 +97,7 @@ void RP_CaptureLayer(int32_t slot) {
   DDSurface* s = SPR_GetBitmapSurface(id);
   if (!s) {
     // No bitmap could be made: the slot stays empty and no capture is noted.
-    SYS_DebugPrint("RP_CaptureLayer: no bitmap for slot %d\n", slot);
+    SYS_DebugPrint("RP_CaptureLayer: no bitmap for slot %d", slot);
     return;
   }
   d->slots[slot] = PictureSlot{id, kCaptureWidth, kCaptureHeight};

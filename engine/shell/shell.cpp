@@ -80,11 +80,9 @@ ShellState g_shell;
 // was never read.
 bool g_advStarted = false;
 
-// A font of start-up; a missing or damaged one is reported and the program
-// goes on without it.
-void LoadFont(int32_t slot, const char* name) {
-  if (!FNT_Load(slot, SYS_MakePath("%s", name))) SYS_DebugPrint("font %s was not loaded\n", name);
-}
+// A font of start-up; a missing or damaged one is reported (by FNT_Load) and
+// the program goes on without it.
+void LoadFont(int32_t slot, const char* name) { FNT_Load(slot, SYS_MakePath("%s", name)); }
 
 // A key of the shell's hot keys is down.
 bool HotKeyDown(int scanCode) { return INP_IsKeyDown(scanCode) != 0; }

@@ -314,6 +314,8 @@ void SYS_DebugPrint(const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, ap);  // a longer line is cut
   va_end(ap);
   std::string s(line);
+  // One line end, whatever the caller's text ends with.
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
   s += "\r\n";
   plat::DebugOutput(s);
 }

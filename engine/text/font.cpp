@@ -187,22 +187,36 @@ int FNT_Free(int32_t slot) {
   return 1;
 }
 
-int FNT_LoadMemory(int32_t slot, const uint8_t* data, size_t size) {
-  if (!ValidSlot(slot)) return 0;
-  FontSlot& f = FNT_State.slots[slot];
-  f = FontSlot{};
+namespace {
+
+// A refusal of font data: one debug line, naming the file when there is one.
+void Refuse(const char* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Refuse(const char* file, const char* format, ...) {
+  char why[256];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(why, sizeof why, format, ap);
+  va_end(ap);
+  if (file)
+    SYS_DebugPrint("FNT: %s was not loaded: %s", file, why);
+  else
+    SYS_DebugPrint("FNT: %s", why);
+}
+
+// Reads a font image into its slot; a refusal is reported once (Refuse).
+int LoadImage(FontSlot& f, const uint8_t* data, size_t size, const char* file) {
   plat::ByteReader r(data, size);
   char magic[3];
   r.Bytes(magic, 3);
   f.width = r.U16();
   f.height = r.U16();
   if (!r.Ok() || std::memcmp(magic, "FNT", 3) != 0) {
-    SYS_DebugPrint("FNT: %zu bytes without the \"FNT\" header", size);
+    Refuse(file, "%zu bytes without the \"FNT\" header", size);
     f = FontSlot{};
     return 0;
   }
   if (f.width < 1 || f.width > kFontMaxSize || f.height < 1 || f.height > kFontMaxSize) {
-    SYS_DebugPrint("FNT: glyph size %ux%u refused", f.width, f.height);
+    Refuse(file, "glyph size %ux%u refused", f.width, f.height);
     f = FontSlot{};
     return 0;
   }
@@ -214,25 +228,25 @@ int FNT_LoadMemory(int32_t slot, const uint8_t* data, size_t size) {
   plat::ByteReader head(stream);
   const uint32_t raw = head.U32();
   if (!head.Ok()) {
-    SYS_DebugPrint("FNT: %ux%u glyphs, but the file ends after its header", f.width, f.height);
+    Refuse(file, "%ux%u glyphs, but the file ends after its header", f.width, f.height);
     f = FontSlot{};
     return 0;
   }
   if (raw < needed) {
-    SYS_DebugPrint("FNT: the glyph data unpacks to %u bytes; %ux%u glyphs need %llu", raw, f.width, f.height,
-                   static_cast<unsigned long long>(needed));
+    Refuse(file, "the glyph data unpacks to %u bytes; %ux%u glyphs need %llu", raw, f.width, f.height,
+           static_cast<unsigned long long>(needed));
     f = FontSlot{};
     return 0;
   }
   if (raw > stream.size() * kMaxExpansion) {
-    SYS_DebugPrint("FNT: the glyph data claims %u bytes, more than its %zu packed bytes can hold (cut short?)",
-                   raw, stream.size());
+    Refuse(file, "the glyph data claims %u bytes, more than its %zu packed bytes can hold (cut short?)", raw,
+           stream.size());
     f = FontSlot{};
     return 0;
   }
   std::vector<uint8_t> glyphs(raw);
   if (!PACK_Unpack(stream.data(), stream.size(), glyphs.data(), glyphs.size(), nullptr, nullptr)) {
-    SYS_DebugPrint("FNT: the packed glyph data is damaged or cut short");
+    Refuse(file, "the packed glyph data is damaged or cut short");
     f = FontSlot{};
     return 0;
   }
@@ -245,6 +259,15 @@ int FNT_LoadMemory(int32_t slot, const uint8_t* data, size_t size) {
   return 1;
 }
 
+}  // namespace
+
+int FNT_LoadMemory(int32_t slot, const uint8_t* data, size_t size) {
+  if (!ValidSlot(slot)) return 0;
+  FontSlot& f = FNT_State.slots[slot];
+  f = FontSlot{};
+  return LoadImage(f, data, size, nullptr);
+}
+
 // The most a font file holds: the header and the largest sheet (32 x 32
 // glyphs) packed as literals only (four stream words, one flag bit a byte).
 constexpr size_t kLargestSheet = size_t{kHalfGlyphs} * 2 * kFontMaxSize + size_t{kFullGlyphs} * 4 * kFontMaxSize;
@@ -254,16 +277,12 @@ int FNT_Load(int32_t slot, const char* path) {
   if (!ValidSlot(slot)) return 0;
   FNT_State.slots[slot] = FontSlot{};
   std::vector<uint8_t> file;
-  if (!path) return 0;
+  if (!path || !*path) return 0;  // SYS_MakePath has said why it gave no path
   if (!plat::fs::ReadAll(path, file, kMaxFontFileSize)) {
-    SYS_DebugPrint("FNT: %s %s", path, plat::fs::LastError());
+    Refuse(path, "%s", plat::fs::LastError());
     return 0;
   }
-  if (!FNT_LoadMemory(slot, file.data(), file.size())) {
-    SYS_DebugPrint("FNT: %s is not a usable font", path);
-    return 0;
-  }
-  return 1;
+  return LoadImage(FNT_State.slots[slot], file.data(), file.size(), path);
 }
 
 int FNT_Select(int32_t slot, int32_t style, int32_t doubleSize) {

@@ -9,6 +9,7 @@
 
 #include "engine/text/font.h"
 #include "engine/text/font_text.h"
+#include "platform/debug.h"
 #include "tests/engine/sprite_fixture.h"
 #include "tests/support/font_files.h"
 
@@ -251,13 +252,25 @@ TEST_F(FontTest, DamagedFontsAreRefused) {
       {"header cut", {'F', 'N', 'T', 8, 0, 4}},
       {"no stream", {'F', 'N', 'T', 8, 0, 4, 0}},
   };
+  // Each refusal is one debug line naming the file and what was wrong.
+  auto oneLine = [](const std::string& log, const char* name) {
+    size_t ends = 0;
+    for (size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at + 2)) ++ends;
+    return ends == 1 && log.size() >= 2 && log.compare(log.size() - 2, 2, "\r\n") == 0 &&
+           log.find(std::string(name) + " was not loaded: ") != std::string::npos;
+  };
+  plat::debugcapture::Take();
   for (const Case& c : cases) {
     Write("Dat\\Bad.fnt", c.file);
     EXPECT_EQ(FNT_Load(1, SYS_MakePath("Dat\\Bad.fnt")), 0) << c.what;
     EXPECT_EQ(FNT_State.slots[1].loaded, 0) << c.what;
     EXPECT_TRUE(FNT_State.slots[1].data.empty()) << c.what;
+    const std::string log = plat::debugcapture::Take();
+    EXPECT_TRUE(oneLine(log, "Bad.fnt")) << c.what << ": " << log;
   }
   EXPECT_EQ(FNT_Load(1, SYS_MakePath("Dat\\Missing.fnt")), 0);
+  const std::string missing = plat::debugcapture::Take();
+  EXPECT_TRUE(oneLine(missing, "Missing.fnt")) << missing;
   Write("Dat\\Good.fnt", fixtures::MakeFntFromBody(8, 4, good));
   EXPECT_EQ(FNT_Load(1, SYS_MakePath("Dat\\Good.fnt")), 1);
   EXPECT_EQ(FNT_State.slots[1].halfSize, 4u);

@@ -121,6 +121,9 @@ TEST_F(RunningFrameTest, MissingFontsAreReportedAndTheProgramGoesOn) {
   const std::string log = plat::debugcapture::Take();
   EXPECT_NE(log.find("Fnt10x10.fnt was not loaded"), std::string::npos);
   EXPECT_NE(log.find("Fnt12x12.fnt was not loaded"), std::string::npos);
+  // Once each.
+  EXPECT_EQ(log.find("Fnt10x10.fnt"), log.rfind("Fnt10x10.fnt"));
+  EXPECT_EQ(log.find("Fnt12x12.fnt"), log.rfind("Fnt12x12.fnt"));
   EXPECT_GE(win::headless::PresentCount(), 9u);
 }
 

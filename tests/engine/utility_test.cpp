@@ -185,6 +185,15 @@ TEST(Rectangles, IntersectAndPoints) {
   EXPECT_EQ(RECT_HasPoint(0, 0, 10, 10, 11, 10), 0);
 }
 
+TEST(DebugPrint, EachLineHasOneLineEnd) {
+  plat::debugcapture::Enable(true);
+  SYS_DebugPrint("plain %d", 1);
+  SYS_DebugPrint("ended by its caller\n");
+  SYS_DebugPrint("ended twice\r\n\n");
+  EXPECT_EQ(plat::debugcapture::Take(), "plain 1\r\nended by its caller\r\nended twice\r\n");
+  plat::debugcapture::Enable(false);
+}
+
 class PathTest : public ::testing::Test {
  protected:
   void SetUp() override {
