@@ -10,8 +10,7 @@
 #include "adventure/script/script_host.h"
 #include "adventure/services.h"
 #include "adventure/state/game_state.h"
-#include "engine/display/display.h"
-#include "engine/sound/sound_effect.h"
+#include "engine/services.h"
 
 uint32_t AdvWaitMode;
 uint32_t AdvSkipping;

@@ -8,7 +8,7 @@
 #include "adventure/files/file_stream.h"
 #include "adventure/media/member_bytes.h"
 #include "adventure/media/wave_reader.h"
-#include "engine/sound/sound.h"
+#include "engine/services.h"
 #include "platform/sound.h"
 
 namespace {

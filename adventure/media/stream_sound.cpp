@@ -6,7 +6,7 @@
 
 #include "adventure/adv_debug.h"
 #include "adventure/files/file_stream.h"
-#include "engine/sound/sound.h"
+#include "engine/services.h"
 #include "platform/bytes.h"
 #include "platform/clock.h"
 

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "adventure/services.h"
-#include "engine/tasks/skill_block.h"
+#include "engine/services.h"
 
 PacArchive* AdvGroups[kGroupCount];
 PacArchive* AdvMainGroup() { return AdvGroups[kGroupMain]; }

@@ -3,7 +3,7 @@
 #include "adventure/adv_debug.h"
 #include "adventure/runtime/adv_runtime.h"
 #include "adventure/settings/info_tables.h"
-#include "engine/display/display.h"
+#include "engine/services.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "adventure/settings/info_tables.h"
 #include "adventure/state/game_state.h"
 #include "battle_modes/services.h"
-#include "engine/display/render_pass.h"
+#include "engine/services.h"
 
 // ---------------------------------------------------------------------------
 // Transitions

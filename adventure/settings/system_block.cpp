@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "adventure/adv_debug.h"
-#include "engine/display/display.h"
+#include "engine/services.h"
 #include "platform/bytes.h"
 
 SystemBlock g_SystemBlock;

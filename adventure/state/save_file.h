@@ -17,7 +17,7 @@
 
 #include "adventure/state/game_state.h"
 #include "battle_modes/services.h"
-#include "engine/tasks/skill_block.h"
+#include "engine/services.h"
 
 class ImageSurface;
 

@@ -12,8 +12,7 @@
 #include "adventure/settings/config_file.h"
 #include "adventure/state/save_file.h"
 #include "battle_modes/services.h"
-#include "engine/display/display.h"
-#include "engine/display/render_pass.h"
+#include "engine/services.h"
 #include "platform/bytes.h"
 #include "platform/files.h"
 

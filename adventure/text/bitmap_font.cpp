@@ -8,7 +8,7 @@
 #include "adventure/adv_debug.h"
 #include "adventure/files/file_stream.h"
 #include "adventure/images/image_surface.h"
-#include "engine/display/display.h"
+#include "engine/services.h"
 #include "platform/bytes.h"
 
 namespace {
