@@ -24,6 +24,7 @@ start=$SECONDS
 stage() { echo "== $1 (at $((SECONDS - start)) s)"; }
 
 stage "include boundaries"
+scripts/check_includes_test.sh
 scripts/check_includes.sh
 
 stage "plain build"
