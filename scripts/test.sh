@@ -9,11 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 # Fuzz budget: seconds per target, or executions for the targets whose inputs
-# are slow (each one unpacks a whole settings block or runs a script from a
-# file), so they still get a real number of runs.
+# are slow (each unpacks a whole settings block or save, or reads an archive or
+# a script from a file), so they still get a real number of runs.
 fuzz_seconds=${FUZZ_SECONDS:-20}
 declare -A fuzz_runs=([fuzz_config]=${FUZZ_CONFIG_RUNS:-1500} [fuzz_script]=${FUZZ_SCRIPT_RUNS:-6000}
-                      [fuzz_pac]=${FUZZ_PAC_RUNS:-20000})
+                      [fuzz_pac]=${FUZZ_PAC_RUNS:-20000} [fuzz_save]=${FUZZ_SAVE_RUNS:-1000})
 
 # Every sanitizer report stops the run that hit it, with its stack.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1:print_stacktrace=1
