@@ -15,6 +15,7 @@
 #include "adventure/objects/screen_object.h"
 #include "adventure/script/script_cell.h"    // host-command argument cells
 #include "adventure/script/script_host.h"    // the script machine and its host
+#include "adventure/runtime/adv_runtime.h"  // program-wide objects: archive groups, caches, fonts, game state
 
 // ---------------------------------------------------------------------------
 // Start-up, frame and shutdown

@@ -2,8 +2,7 @@
 // built: nothing is ever open.
 #include "screens/services.h"
 
-#include "adventure/objects/screen_object.h"
-#include "adventure/runtime/adv_runtime.h"
+#include "adventure/services.h"
 
 ScreenObject* OpeningMovieScreen;
 ScreenObject* OpenResultScreen;

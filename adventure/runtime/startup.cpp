@@ -27,7 +27,7 @@
 #include "adventure/state/save_file.h"
 #include "adventure/text/bitmap_font.h"
 #include "battle_modes/services.h"
-#include "engine/sound/sound_effect.h"
+#include "engine/services.h"
 #include "platform/files.h"
 #include "platform/window.h"
 
