@@ -11,6 +11,7 @@
 #include <string>
 
 #include "adventure/adv_debug.h"
+#include "adventure/files/disc_locator.h"
 #include "adventure/files/pac_archive.h"
 #include "adventure/images/dib_image.h"
 #include "adventure/media/ani_file.h"

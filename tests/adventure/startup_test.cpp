@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "adventure/files/disc_locator.h"
 #include "adventure/files/pac_archive.h"
 #include "adventure/media/sound_cache.h"
 #include "adventure/objects/object_manager.h"
