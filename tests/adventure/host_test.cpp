@@ -357,6 +357,31 @@ TEST_F(HostTest, OutOfRangeArgumentsAreReportedAndIgnored) {
   EXPECT_EQ(Call(35, {-5}), 0);
 }
 
+TEST_F(HostTest, ChapterAndFlowRowsAreEnteredAndLeftInBothCopies) {
+  GameState& g = *g_GameState;
+  Call(102, {3});
+  Call(103, {7});
+  EXPECT_EQ(g.chapterRow, 3);
+  EXPECT_EQ(g.flowNode, 7);
+  for (auto* flags : {g_SystemBlock.ChapterFlags[3], g.storyFlow.ChapterFlags[3], g_SystemBlock.FlowFlags[7],
+                      g.storyFlow.FlowFlags[7]}) {
+    EXPECT_EQ(flags[0], 1);
+    EXPECT_EQ(flags[1], 1);
+    EXPECT_EQ(flags[2], 0);
+  }
+  Call(102, {5});
+  EXPECT_EQ(g_SystemBlock.ChapterFlags[3][2], 1);
+  EXPECT_EQ(g.storyFlow.ChapterFlags[3][2], 1);
+  EXPECT_EQ(g_SystemBlock.ChapterFlags[5][0], 1);
+  // The save menu leaves the current chapter and flow node.
+  Call(25, {0});
+  EXPECT_EQ(g_SystemBlock.ChapterFlags[5][2], 1);
+  EXPECT_EQ(g.storyFlow.ChapterFlags[5][2], 1);
+  EXPECT_EQ(g_SystemBlock.FlowFlags[7][2], 1);
+  EXPECT_EQ(g.storyFlow.FlowFlags[7][2], 1);
+  EXPECT_NE(plat::debugcapture::Take().find("SaveMenu is not built"), std::string::npos);
+}
+
 TEST_F(HostTest, TextsAreCutAtACharacterBoundary) {
   GameState& g = *g_GameState;
   std::string kana;
@@ -569,6 +594,43 @@ TEST_F(HostTest, ConfirmationAnswerReachesVariable63) {
   ConfirmResult = 1;
   AdvWaitStep();
   EXPECT_NE(AdvWaitMode, static_cast<uint32_t>(kWaitSaveQuestion));
+}
+
+TEST_F(HostTest, WeaponDevelopmentCompletesUnderTheNotice) {
+  GameState& g = *g_GameState;
+  g.pendingLoadout = 6;
+  PilotSkills[0].progress[6].state = 2;
+  Holder* notice = new Holder(&ActiveNotice);
+  AdvAddObject(notice, nullptr);
+  WaitCount = 0;
+  AdvWaitMode = kWaitDevelopNotice;
+  Frame();  // the notice is still opening
+  EXPECT_EQ(WaitCount, 0);
+  notice->state = 2;
+  Frame();
+  EXPECT_EQ(PilotSkills[0].progress[6].state, 5);
+  EXPECT_EQ(g.pendingLoadout, -1);
+  EXPECT_EQ(WaitCount, 1);
+  Frame();
+  EXPECT_EQ(WaitCount, 1);  // until a click
+  GamePad.pressed = padbits::X;
+  Frame();
+  EXPECT_EQ(WaitCount, 2);
+  EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitDevelopNotice));
+  notice->Kill();
+  AdvSweepObjects();
+  Frame();
+  EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitBattle));  // resumed; no script
+  // An entry outside the skill rows is reported and dropped.
+  g.pendingLoadout = kSkillRows;
+  notice = new Holder(&ActiveNotice);
+  AdvAddObject(notice, nullptr);
+  notice->state = 2;
+  WaitCount = 0;
+  AdvWaitMode = kWaitDevelopNotice;
+  Frame();
+  EXPECT_EQ(g.pendingLoadout, -1);
+  EXPECT_NE(plat::debugcapture::Take().find("loadout entry 300 lies outside"), std::string::npos);
 }
 
 TEST_F(HostTest, WaitsOnEmptiedRegistersEnd) {
