@@ -85,7 +85,8 @@ struct MekaDataBlock {
   PilotSkillBlock* skillBlock;
 };
 static_assert(offsetof(MekaDataBlock, health) == 22 && offsetof(MekaDataBlock, barsLeft) == 24);
-static_assert(sizeof(MekaDataBlock) <= 360 || sizeof(void*) > 4);
+// It fits the 360 bytes the mech task allocates (exactly, with 8-byte pointers).
+static_assert(sizeof(MekaDataBlock) <= 360);
 // The data block of a mech task, or null.
 MekaDataBlock* MEKA_Block(TASK* t);
 // Shows an animation on the mech's sprite unless a skill runs and force is 0.

@@ -28,6 +28,9 @@ int Kind() { return BattleKind; }
 
 }  // namespace
 
+// The battle world's one installer of both hook sets (each call replaces the
+// whole set): entries of other battle modules (the effects' animation end,
+// the bullets' homing, the extra mode's scaling) belong here as well.
 void WAZA_Init() {
   SpriteOwnerHooks sprites;
   sprites.skillLoop = SkillLoop;

@@ -168,3 +168,25 @@ TEST_F(MechData, BaseVariantOfAMechGoesByItsKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mech set draws from at most 48 sheets: a part naming a later sheet is
+// reported and counted nowhere.
+TEST_F(MechData, ASheetBeyondTheFortyEighthIsReported) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 51; ++i) names.push_back("s" + std::to_string(i));
+  Sheet("s0");
+  Sheet("s50");
+  SetKind(5, "Wide");
+  Write("Bmp\\Meka\\Wide.spr", fixtures::MakeSpr(fixtures::MechSprite(names, {{0, {0, 50}}})));
+  plat::debugcapture::Take();
+  MEKA_LoadData(5, 0);
+  EXPECT_NE(plat::debugcapture::Take().find("beyond the 48"), std::string::npos);
+  EXPECT_EQ(Refs("s0"), 1);
+  EXPECT_EQ(Refs("s50"), 0);
+  EXPECT_EQ(MEKA_UnloadData(5), 1);
+  EXPECT_EQ(Refs("s0"), 0);
+}
+
+}  // namespace

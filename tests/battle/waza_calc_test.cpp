@@ -376,3 +376,14 @@ TEST_F(OnAMap, PhaseEntryDrivesTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frequency code of an effect spec below 64 is a count: 63 gives one.
+TEST(EffectFrequency, CodesBelow64AreCounts) {
+  EXPECT_EQ(BAT_Chance_Get(63), 1);
+  EXPECT_EQ(BAT_Chance_Get(60), 4);
+  EXPECT_EQ(BAT_Chance_Get(0), 64);
+}
+
+}  // namespace
