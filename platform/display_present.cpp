@@ -250,8 +250,23 @@ Rect Draw(const Target& t, const Rect& place, const Picture& p, const Rect& srcI
   const int cols = static_cast<int>(c1 - c0);
 
   static std::vector<uint32_t> temp;  // main thread only
+  static std::vector<int32_t> columns;
   const bool direct = f.bytesPerPixel == 4 && (dw == sw || dw == 2 * sw);
-  if (!direct) temp.resize(static_cast<size_t>(cols));
+  if (!direct) {
+    temp.resize(static_cast<size_t>(cols));
+    // Each destination column's source column (from c0), by an exact running
+    // quotient: i * sw = q * dw + rem.
+    columns.resize(static_cast<size_t>(n));
+    int64_t q = Source(i0, sw, dw), rem = i0 * sw - q * dw;
+    for (int i = 0; i < n; ++i) {
+      columns[static_cast<size_t>(i)] = static_cast<int32_t>(q - c0);
+      rem += sw;
+      while (rem >= dw) {
+        rem -= dw;
+        ++q;
+      }
+    }
+  }
 
   int64_t lastRow = -1;
   for (int y = out.top; y < out.bottom; ++y) {
@@ -298,27 +313,12 @@ Rect Draw(const Target& t, const Rect& place, const Picture& p, const Rect& srcI
       }
       continue;
     }
-    // Nearest rule by an exact running quotient: i * sw = q * dw + rem.
-    int64_t q = Source(i0, sw, dw), rem = i0 * sw - q * dw;
+    const int32_t* col = columns.data();
     if (f.bytesPerPixel == 4) {
-      for (int i = 0; i < n; ++i) {
-        d32[i] = temp[static_cast<size_t>(q - c0)];
-        rem += sw;
-        while (rem >= dw) {
-          rem -= dw;
-          ++q;
-        }
-      }
+      for (int i = 0; i < n; ++i) d32[i] = temp[static_cast<size_t>(col[i])];
     } else {
       auto* d16 = reinterpret_cast<uint16_t*>(drow);
-      for (int i = 0; i < n; ++i) {
-        d16[i] = static_cast<uint16_t>(temp[static_cast<size_t>(q - c0)]);
-        rem += sw;
-        while (rem >= dw) {
-          rem -= dw;
-          ++q;
-        }
-      }
+      for (int i = 0; i < n; ++i) d16[i] = static_cast<uint16_t>(temp[static_cast<size_t>(col[i])]);
     }
   }
   return out;
