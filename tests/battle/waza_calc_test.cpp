@@ -387,3 +387,121 @@ TEST(EffectFrequency, CodesBelow64AreCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Turn braking: far from its target heading the speed's offset drops by the
+// speed step each frame (not below a target speed of 0); close to it the
+// offset returns toward 0.
+TEST_F(SubRecords, TurnBrakingSlowsWhileFarFromTheHeading) {
+  WazRecord r("brake");
+  r.phases[0] = OneFramePhase(1000);
+  WazPhase& p = r.phases[0];
+  p.Put16(38, 2), p.Put16(40, 2), p.Put16(42, 2), p.Put16(44, 2);  // speed 2
+  p.Put16(46, 128), p.Put16(48, 128);                            // step 0.5
+  p.Put8(57, 8);                                                 // brake while turning
+  p.Put16(58, 0), p.Put16(60, 0);                                // heading 0
+  p.Put16(62, 180), p.Put16(64, 180);                            // toward 180
+  LoadSkills({r});
+  TASK* t = Mech(0, 0, 0);
+  ASSERT_EQ(WAZA_Start(t, 0), 1);
+  MotionComponent& speed = C(t, VEC_SPEED);
+  std::vector<int32_t> offsets;
+  for (int i = 0; i < 5; ++i) {
+    Frame(t);
+    offsets.push_back(speed.offset);
+  }
+  EXPECT_EQ(offsets, (std::vector<int32_t>{-128, -256, -384, -512, -512}));
+  EXPECT_LT(speed.step, 0);  // toward the lower target
+  C(t, VEC_DIR).current = 170 * 256;  // now within 45 degrees
+  Frame(t);
+  EXPECT_EQ(speed.offset, -384);
+  speed.current = 0;  // below the target speed now: the step turns upward
+  Frame(t);
+  EXPECT_EQ(speed.offset, -256);
+  EXPECT_EQ(speed.step, 128);
+}
+
+TEST_F(SubRecords, ChipDirectionTracksLockPoint2) {
+  WazRecord r("chip");
+  r.phases[0] = OneFramePhase(1000);
+  r.phases[0].Put8(80, 1);
+  r.phases[0].Put8(81, 2);
+  LoadSkills({r});
+  TASK* t = Mech(0, 100, 100);
+  TASK* target = Mech(1, 100, 0);
+  B(t)->lock[1].target = WAZA_Link(target);
+  ASSERT_EQ(WAZA_Start(t, 0), 1);
+  EXPECT_EQ(C(t, VEC_ANGLE2).base, 270 * 256);
+  TASK_Motion_SetPos(target->motion, 0, 100, 0);
+  Frame(t);
+  EXPECT_EQ(C(t, VEC_ANGLE2).base, 180 * 256);
+}
+
+// A wavy laser segment swings its heading offset between its bounds.
+TEST_F(SubRecords, AWavyLaserSwingsBetweenItsBounds) {
+  WazaRecord type;
+  WAZA_Record_Default(&type);
+  WazaPhase& p = type.phases[0];
+  p.frames[0].waitMin = p.frames[0].waitMax = 1000;
+  p.frames[0].animType = 2;
+  p.facing.initial[0] = p.facing.initial[1] = 5;
+  p.facing.final_[0] = -20;
+  p.facing.final_[1] = 20;
+  p.facing.increment[0] = p.facing.increment[1] = 8;
+  g_BulletTable.records = &type;
+  g_BulletTable.count = 1;
+  LoadSkills({WazRecord("none")});
+  TASK* t = TASK_Make(TT_TAMA, TASK_GROUP_BATTLE, sizeof(TamaData));
+  made_.push_back(t);
+  TASK_Display_Make(t)->sprite = -1;
+  TASK_Motion_Make(t);
+  TASK_Battle_Make(t);
+  for (int k = 0; k < 4; ++k) t->motion->table[k] = VEC_Alloc(t, k);
+  TamaWave wave{};
+  TAMA_Data(t)->wave = &wave;
+  BattleBlock* b = B(t);
+  b->actorKind = 1;
+  b->shotClass = 2;
+  b->view = -1;
+  b->running = 1;
+  b->skill = 0;
+  b->phase = -1;
+  for (int16_t& s : b->loopSe) s = -1;
+  ASSERT_EQ(WAZA_Phase_Enter(t, 0), 1);
+  EXPECT_EQ(wave.angleStep, 5);
+  EXPECT_EQ(wave.step, 8);
+  std::vector<int> offsets;
+  for (int i = 0; i < 9; ++i) {
+    WAZA_Main(t);
+    offsets.push_back(wave.offset);
+  }
+  EXPECT_EQ(offsets, (std::vector<int>{8, 16, 20, 12, 4, -4, -12, -20, -12}));
+  EXPECT_EQ(C(t, VEC_DIR).offset, -12 * 256);
+  g_BulletTable = BulletTable{};
+  WAZA_Record_Free(&type);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnAMap, VibrationOnLanding) {
+  WazRecord r("land");
+  r.phases[0] = OneFramePhase(1000);
+  r.phases[0].Put8(324, 2);
+  r.phases[0].Put8(325, 6);
+  r.phases[0].Put8(326, 30);
+  TASK* t = Tracker(r, 320, 240);
+  Map_SetViewOwner(0, t);
+  Height(t, 10);
+  ASSERT_EQ(WAZA_Start(t, 0), 1);
+  Frame(t);
+  EXPECT_EQ(Map_ViewData(view_)->quakeAmplitude, 0);  // still in the air
+  Height(t, 0);
+  Frame(t);
+  EXPECT_EQ(Map_ViewData(view_)->quakeAmplitude, 15);
+  EXPECT_EQ(Map_ViewData(view_)->hitStop, 7);
+}
+
+}  // namespace
