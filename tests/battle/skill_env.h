@@ -22,6 +22,8 @@ class SkillEnv : public BattleEnv {
     fixtures::SprSpec spr = fixtures::MechSprite({"sheet"}, {{0, {0}}, {10, {0}}, {20, {0}}, {30, {0}}});
     spr.anims[10] = {{0, 4}, {0, 4}, {0, 9}};
     spr.patterns[3].boxes[6] = RECT{-4, -20, 4, -8};
+    // Sequence 40 has 130 steps, more than the block times.
+    spr.anims[40] = std::vector<fixtures::SprStep>(130, fixtures::SprStep{0, 1});
     Write("Bmp\\Meka\\Alpha.spr", fixtures::MakeSpr(spr));
   }
   void TearDown() override {

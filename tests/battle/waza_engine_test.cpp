@@ -73,6 +73,20 @@ TEST_F(PhaseEngine, TimingModes) {
   }
 }
 
+// The block times the first 128 steps of a longer sequence; the fields
+// after the table stay as they were.
+TEST_F(PhaseEngine, OnlyTheFirst128StepsAreTimed) {
+  WazRecord r("long");
+  r.phases[0].frames[0].Wait(50, 50).Action(40).Put8(9, 1);
+  LoadSkills({r});
+  TASK* t = Mech(0, 0, 0);
+  B(t)->loopCountdown = 1234;
+  ASSERT_EQ(WAZA_Start(t, 0), 1);
+  EXPECT_EQ(B(t)->stepDurations[0], 1);
+  EXPECT_EQ(B(t)->stepDurations[127], 1);
+  EXPECT_EQ(B(t)->loopCountdown, 1234);
+}
+
 // Loop {slot 2, back to 1, count 3}: slot 1 twice more, then slot 3.
 TEST_F(PhaseEngine, LoopCountThree) {
   WazRecord r("loop");
