@@ -305,8 +305,49 @@ void SYS_Nop();
 
 void EFT_Init();
 void EFT_Exit();
-// Spawns an effect of a kind for a parent task (or none); the effect task or null.
+// Spawns an effect of a kind for a parent task (or none); the effect task or
+// null (an unknown kind, a kind that needs a parent given none, a full task
+// pool or sprite table, or no effect sprite set).
 TASK* EFT_Make(TASK* parent, int kind, int32_t x, int32_t y, int32_t z);
+TASK* EFT_MakeTask(TASK* parent, int kind, int32_t x, int32_t y, int32_t z);
+int32_t EFT_Update(TASK* task, int slot);
+int32_t EFT_Destroy(TASK* task);
+// Landing or impact effects by the surface class under (x, y); mode < 0
+// chooses the strength from the task's fall, 0 light, other heavy.
+void EFT_SurfaceHit(TASK* task, int32_t x, int32_t y, int mode);
+// EFT_SurfaceHit under a task's feet; 0 for an invisible mech, else 1.
+int EFT_BodySurface(TASK* task, int32_t r);
+// The effects of an effect spec for the task at (x, y, z).
+void EFT_FromRecord(TASK* task, const struct WazaEftSpec* spec, int32_t x, int32_t y, int32_t z);
+// Vector 1 of a task on, only its third component active, held at -128.
+void VEC_InitVector1(TASK* task);
+
+// Effect streams: eight numbered emitters (tasks of type 8).
+struct EftStreamState {
+  int32_t slot, kind;
+  int32_t x, y, z;
+  int32_t spread;
+  int32_t count;     // 999 endless
+  int32_t interval;  // negative: 1 to 1 - interval frames at random
+  int32_t mech;      // followed mech slot, -1 none
+  int32_t countdown;
+};
+static_assert(sizeof(EftStreamState) == 40);
+constexpr int32_t kEftStreamEndless = 999;
+constexpr int32_t kEftStreamFree = -999;         // kind of a free slot's snapshot record
+constexpr std::size_t kEftStreamSnapshotAt = 48492;  // 8 records of 40 bytes in the battle snapshot
+TASK* EFT_Stream_Make(int n, int kind, int count, int interval);
+TASK* EFT_Stream_MakeTask(int n, int kind, int count, int interval);
+void EFT_Stream_Del(int n);
+void EFT_Stream_SetPos(int n, int32_t x, int32_t y, int32_t z);
+void EFT_Stream_SetMeka(int n, int mech);
+void EFT_Stream_SetSpread(int n, int32_t s);
+int32_t EFT_Stream_Step(TASK* task, int slot);
+// The stream's state, or null when stream n is not running.
+EftStreamState* EFT_Stream_Get(int n);
+// Write or restore the 8 records in a 48,844-byte battle snapshot area.
+void EFT_Stream_Save(uint8_t* snapshot);
+void EFT_Stream_Load(const uint8_t* snapshot);
 
 // ===========================================================================
 // Records and operations the adventure side and the battle data editor use.

@@ -65,12 +65,3 @@ int MEKA_AddSpecial(TASK* task, int amount) {
 int CPU_CheckReaction(TASK*) { return 0; }
 
 int MEKA_SideOf(TASK* mech) { return (mech && mech->battle) ? mech->battle->raw[3] : -1; }
-
-// Effects --------------------------------------------------------------------
-
-// Stand-in: no effect sprite set yet.
-void EFT_Init() {}
-// Stand-in: nothing to release.
-void EFT_Exit() {}
-// Stand-in: no effects yet, so nothing is spawned.
-TASK* EFT_Make(TASK*, int, int32_t, int32_t, int32_t) { return nullptr; }

@@ -18,10 +18,6 @@ int TAMA_Data_Reload() { return 0; }
 
 // Effect actions and voices -------------------------------------------------------------
 
-// Stand-in: no effect sprite set yet.
-int32_t EffectSpriteSetSlot = -1;
-void EFT_Spr_Set(int) {}
-void EFT_Spr_Del(int) {}
 // Stand-in: no battle voices are loaded, so nothing plays.
 void VOICE_Test(int, int, int) {}
 // Stand-in: no voice lists are read; nothing is held, so nothing is freed.

@@ -1,5 +1,6 @@
 // What the engine's animator and motion vectors read of a running skill,
 // installed once at start-up.
+#include "battle/effect/effect.h"
 #include "battle/services.h"
 #include "battle_modes/services.h"
 #include "engine/services.h"
@@ -34,6 +35,7 @@ int Kind() { return BattleKind; }
 void WAZA_Init() {
   SpriteOwnerHooks sprites;
   sprites.skillLoop = SkillLoop;
+  sprites.effectEnded = EFT_AnimEnded;
   SPR_SetOwnerHooks(sprites);
   VecHooks vectors;
   vectors.battleKind = Kind;
