@@ -12,7 +12,7 @@
 
 namespace {
 
-class StreamTest : public EffectEnv {
+class EffectStreamTest : public EffectEnv {
  protected:
   // The frames (1-based) on which stream effects of the kind appeared.
   std::vector<int> SpawnFrames(int frames, int kind = 10) {
@@ -28,7 +28,7 @@ class StreamTest : public EffectEnv {
   }
 };
 
-TEST_F(StreamTest, IntervalsSpaceTheEffects) {
+TEST_F(EffectStreamTest, IntervalsSpaceTheEffects) {
   ASSERT_NE(EFT_Stream_Make(0, 10, kEftStreamEndless, 0), nullptr);
   EXPECT_EQ(SpawnFrames(4), (std::vector<int>{1, 2, 3, 4}));
   EFT_Stream_Del(0);
@@ -44,7 +44,7 @@ TEST_F(StreamTest, IntervalsSpaceTheEffects) {
   EXPECT_EQ(gaps, (std::set<int>{1, 2, 3, 4}));
 }
 
-TEST_F(StreamTest, CountsEndTheStream) {
+TEST_F(EffectStreamTest, CountsEndTheStream) {
   TASK* s = EFT_Stream_Make(3, 10, 1, 0);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(SpawnFrames(3), (std::vector<int>{1}));
@@ -56,7 +56,7 @@ TEST_F(StreamTest, CountsEndTheStream) {
   EXPECT_NE(EFT_Stream_Get(3), nullptr);
 }
 
-TEST_F(StreamTest, NoticesForBusyAndUnusedStreams) {
+TEST_F(EffectStreamTest, NoticesForBusyAndUnusedStreams) {
   ASSERT_NE(EFT_Stream_Make(1, 10, 5, 0), nullptr);
   plat::debugcapture::Take();
   EXPECT_EQ(EFT_Stream_Make(1, 3, 5, 0), nullptr);
@@ -78,7 +78,7 @@ TEST_F(StreamTest, NoticesForBusyAndUnusedStreams) {
   EXPECT_EQ(EFT_Stream_Make(-1, 10, 1, 0), nullptr);
 }
 
-TEST_F(StreamTest, FollowsAMechWithSpread) {
+TEST_F(EffectStreamTest, FollowsAMechWithSpread) {
   TASK* mech = Mech(2, 300, 200);
   Height(mech, 10);
   ASSERT_NE(EFT_Stream_Make(0, 10, kEftStreamEndless, 0), nullptr);
@@ -100,7 +100,7 @@ TEST_F(StreamTest, FollowsAMechWithSpread) {
   EXPECT_EQ(EFT_Stream_Get(0)->x, 300);
 }
 
-TEST_F(StreamTest, SnapshotRestoresStreamsTwoAndFive) {
+TEST_F(EffectStreamTest, SnapshotRestoresStreamsTwoAndFive) {
   ASSERT_NE(EFT_Stream_Make(2, 10, 7, 3), nullptr);
   EFT_Stream_SetPos(2, 11, 22, 33);
   ASSERT_NE(EFT_Stream_Make(5, 27, kEftStreamEndless, -4), nullptr);
@@ -121,7 +121,7 @@ TEST_F(StreamTest, SnapshotRestoresStreamsTwoAndFive) {
   EXPECT_EQ(snap[kEftStreamSnapshotAt + 8 * 40], 0xAB);
 }
 
-TEST_F(StreamTest, SnapshotRecordsFromAFileAreChecked) {
+TEST_F(EffectStreamTest, SnapshotRecordsFromAFileAreChecked) {
   std::vector<uint8_t> snap(BattleSnapshot::kSize, 0);
   auto put = [&](int rec, int field, int32_t v) {
     for (int i = 0; i < 4; ++i)
