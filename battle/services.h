@@ -99,6 +99,39 @@ int MEKA_AddSpecial(TASK* task, int amount);
 // The computer opponent targeted by a mech that starts a skill may react.
 int CPU_CheckReaction(TASK* attacker);
 
+// The mech task (type 5): creation, motion states, control modes, facing.
+// Control modes of exec slot 1: 0 idle, 1 player, 2 none, 3 practice, 4
+// computer, 5 and 6 scripted moves. Motion states of slot 2: 0 stand, 1 walk,
+// 2 dash, 3 brake, 4 rush, 5 jump, 6 down, 7 get up, 8 warp in, 9 and 10 warp out.
+TASK* MEKA_Create(int team, int id, int rosterRow, int level, int type, int32_t x, int32_t y, int32_t z,
+                  int32_t direction, int controlMode);
+int32_t MEKA_Destroy(TASK* task);
+int32_t MEKA_SetMotion(TASK* task, int state);
+void MEKA_SetParams(TASK* task, int init);
+int MEKA_ResetState(TASK* task, int init);
+void MEKA_SetWazaGrade(TASK* task, int grade);
+void MEKA_ReleaseTargetOf(int id);
+void MEKA_ViewBetweenTarget(TASK* task);
+void MEKA_UpdateTargets(TASK* task);
+void MEKA_AutoTarget(TASK* task);
+int MEKA_CheckLanding(TASK* task);
+int MEKA_CheckDash(TASK* task);
+int MEKA_StepMotion(TASK* task, int direction);
+// The first target (lock point 2's task) of a mech when it is live, else null.
+TASK* MEKA_FirstTarget(TASK* task);
+// Attack choice, gauges, combo and defeat.
+int MEKA_ChooseWaza(TASK* task, int queue);
+void MEKA_CountWazaUse(TASK* task, int slot, int waza);
+void MEKA_TickCombo(TASK* task);
+void MEKA_EndCombo(TASK* task);
+void MEKA_SetDefeatTimer(TASK* task, int frames);
+int MEKA_HitDefeatTimer(TASK* attacker, TASK* victim);
+int MEKA_TickDefeatTimer(TASK* task);
+int MEKA_Defeat(TASK* task, int byTimer);
+void MEKA_GiveReward(TASK* task, int points, int percent);
+// The computer opponent's step of a mech of control mode 4.
+void CpuAiStep(TASK* task);
+
 // ---------------------------------------------------------------------------
 // Stage map, terrain queries, views, view rendering, doors and map objects
 // ---------------------------------------------------------------------------
@@ -298,6 +331,57 @@ void DOOR_RunStep(TASK* object);
 // Frees every map object task.
 void DOOR_RemoveMapObjects();
 void SYS_Nop();
+
+// ---------------------------------------------------------------------------
+// Collision manager, hit tests, hit resolution, motion against terrain
+// ---------------------------------------------------------------------------
+
+struct WazaRecoil;
+// The one collision manager task (type 9, priority 3), null when none.
+extern TASK* HIT_ColMgrTask;
+TASK* HIT_ColMgr_Make();
+void HIT_ColMgr_Del();
+int32_t HIT_ColMgr_Step(TASK* task, int slot);
+void HIT_Pairs_Proc(TASK* manager, TASK** list, int n);
+// 1 when attacker a hits target t; the hit position in x, y, z.
+int HIT_Test(TASK* manager, TASK* a, TASK* t, int32_t* x, int32_t* y, int32_t* z);
+void HIT_Clash(TASK* a, TASK* b, int32_t ax, int32_t ay, int32_t az, int32_t bx, int32_t by, int32_t bz);
+void HIT_Special_Sparkle(TASK* mech);
+// The collision body of a mech or bullet from its sprite's current pattern.
+void HIT_Body_Set(TASK* task);
+// Result bits of HIT_Apply.
+constexpr int kHitDeflected = 1, kHitHit = 2, kHitInterrupted = 4;
+int HIT_Apply(TASK* a, TASK* t, int32_t x, int32_t y, int32_t z);
+int HIT_Damage_Calc(TASK* a, TASK* t);
+void HIT_Armour_Sub(TASK* a, TASK* t, int damage);
+int HIT_Damage_Apply(TASK* a, TASK* t, int damage);
+void HIT_Defeat_Blow(TASK* a, TASK* t);
+void HIT_Quake(TASK* a, TASK* t, int32_t x, int32_t y, int32_t z, int kind);
+void HIT_Zoom(TASK* a, TASK* t);
+int HIT_Recoil_Mech(TASK* a, TASK* t);
+int HIT_Recoil_Bullet(TASK* a, TASK* t);
+void HIT_Recoil_Set(TASK* a, TASK* t, int kind);
+void HIT_Launch(TASK* a, TASK* t, int32_t speed, int kind);
+void HIT_Contact_Mark(TASK* a, TASK* t);
+// The recoil record a down applies: the battle block's down flag is set
+// while a copy is held here (a copy, so the attacker's record may go).
+const WazaRecoil* HIT_DownRecoil(TASK* t);
+void HIT_SetDown(TASK* t, const WazaRecoil* rec);
+void HIT_ClearDown(TASK* t);
+
+// Motion of the listed actors; the list loses the actors freed on the way;
+// result the new count.
+int MOVE_Proc(TASK* manager, TASK** list, int count);
+void MOVE_Mech(TASK* task);
+void MOVE_Bullet(TASK* task);
+void MOVE_Laser(TASK* task);
+int MOVE_Step(TASK* task);
+int MOVE_Follow(TASK* task);
+int MOVE_CheckObstacle(TASK* task);
+void MOVE_Facing(TASK* task, int32_t oldX, int32_t oldDrawnY);
+void WAZA_Jump_Step(TASK* task);
+// Contact flag bits of the battle block.
+constexpr uint8_t kContactObjects = 0x10, kContactCells = 0x20, kContactEdges = 0x40;
 
 // ---------------------------------------------------------------------------
 // Effects
@@ -912,7 +996,8 @@ WazaRecord* WAZA_Running(TASK* t);
 // The actor's current phase and frame, or null.
 WazaPhase* WAZA_CurrentPhase(TASK* t);
 WazaPhaseFrame* WAZA_CurrentFrame(TASK* t);
-// The live task of a stored link (task index + 1, 0 none), and the link of a task.
+// The live task of a stored link (0 none; the task index with its record's
+// life count, so a link to a freed task stays dead), and the link of a task.
 TASK* WAZA_LinkTask(int32_t link);
 int32_t WAZA_Link(const TASK* t);
 

@@ -294,3 +294,44 @@ extern BattleResultSlot BattleResultSlots[kBattleResultSlots];
 void HUD_SkillPanel_ClearAll();
 // Fades out a mech's counter (0 hits, 1 damage).
 void HUD_Counter_Clear(TASK* mech, int kind);
+
+// ---------------------------------------------------------------------------
+// What the mech task, the hit code and the defeat sequence call
+// ---------------------------------------------------------------------------
+
+// Frames of the current fight.
+extern uint32_t BattleFrame;
+// The practice skill the battle menu sets for control mode 3, -1 none.
+extern int32_t PracticeWaza;
+// The battle-end countdown (frames), started by the defeat of the player or
+// of the last enemy.
+void BAT_EndCountdown_Set(int frames);
+// Script events of a kind for a mech ID: 1 when an event holds (kind 3) or
+// fired.
+int mSCR_Event_Check(int kind, int id, int fire);
+// The fired script event (-1 none).
+void mSCR_Event_SetFired(int event);
+// A mech leaves its team's count; enemies of the player left.
+void mSCR_Team_Leave(int team);
+int mSCR_Enemy_Count();
+// The spawner's check whether every spawned enemy is down.
+void sECNT_AllDead_Check();
+// The extra mode's scaling of gauge amounts for computer mechs.
+int HELL_Gauge_Reduce(TASK* mech, int amount);
+int HELL_Gauge_Scale(TASK* mech, int amount);
+// The continuous mode's replay and suspend file at the player's fall.
+void CONT_Replay_Save();
+void CONT_Reopen_Del(int slot);
+// Damage gauges, lock sight and HUD counters of a mech.
+void GAUGE_Del(TASK* mech);
+void GAUGE_Damage_Add(TASK* mech, int oldHealth, int oldBars, int damage);
+void GAUGE_Damage_Clear(TASK* mech);
+void GAUGE_Delay_Set(TASK* mech, int frames);
+void GAUGE_Popup_Make(TASK* mech, int oldValue, int newValue);
+void HUD_LockSight_Del(TASK* mech);
+void HUD_Counter_Del(TASK* mech, int kind);
+void HUD_SkillPanel_DrawRow(int row, int highlight);
+void HUD_SkillPanel_ClearRow(int row);
+void HUD_SkillPanel_DrawNums(int row);
+// The scripted-move runner of control modes 5 and 6.
+int32_t mSCR_Chr_Mov_Run(TASK* mech, int slot);

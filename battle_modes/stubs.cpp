@@ -80,3 +80,48 @@ int HELL_Run() { return 2; }
 // Stand-in: no HUD yet, so there is nothing to clear.
 void HUD_SkillPanel_ClearAll() {}
 void HUD_Counter_Clear(TASK*, int) {}
+
+// What the mech task, the hit code and the defeat sequence call ----------------------
+
+uint32_t BattleFrame = 0;
+int32_t PracticeWaza = -1;
+// Stand-in until battle control: no end countdown runs.
+void BAT_EndCountdown_Set(int) {}
+// Stand-in until the script events: none holds a mech, none fires.
+int mSCR_Event_Check(int, int, int) { return 0; }
+void mSCR_Event_SetFired(int) {}
+// Stand-in until the director keeps team counts: the player's enemies are
+// the placed mechs of other teams with bars left.
+void mSCR_Team_Leave(int) {}
+int mSCR_Enemy_Count() {
+  TASK* player = MEKA_GetLive(0);
+  if (player == nullptr) return 0;
+  int n = 0;
+  for (int id = 1; id < kMekaSlotCount; ++id) {
+    TASK* t = MEKA_GetLive(id);
+    const MekaDataBlock* m = MEKA_Block(t);
+    if (m != nullptr && MEKA_SideOf(t) != MEKA_SideOf(player) && m->barsLeft >= 0) ++n;
+  }
+  return n;
+}
+// Stand-in until the spawner: nothing spawned to check.
+void sECNT_AllDead_Check() {}
+// Stand-in until the extra mode: amounts unscaled.
+int HELL_Gauge_Reduce(TASK*, int amount) { return amount; }
+int HELL_Gauge_Scale(TASK*, int amount) { return amount; }
+// Stand-in until the continuous mode: nothing stored.
+void CONT_Replay_Save() {}
+void CONT_Reopen_Del(int) {}
+// Stand-ins until the gauges and the HUD: nothing is drawn.
+void GAUGE_Del(TASK*) {}
+void GAUGE_Damage_Add(TASK*, int, int, int) {}
+void GAUGE_Damage_Clear(TASK*) {}
+void GAUGE_Delay_Set(TASK*, int) {}
+void GAUGE_Popup_Make(TASK*, int, int) {}
+void HUD_LockSight_Del(TASK*) {}
+void HUD_Counter_Del(TASK*, int) {}
+void HUD_SkillPanel_DrawRow(int, int) {}
+void HUD_SkillPanel_ClearRow(int) {}
+void HUD_SkillPanel_DrawNums(int) {}
+// Stand-in until scripted moves: the mech stands under no control.
+int32_t mSCR_Chr_Mov_Run(TASK* mech, int) { return mech->next; }

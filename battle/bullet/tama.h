@@ -41,6 +41,8 @@ int TAMA_Volley_SetupBullet(TASK* firer);
 int TAMA_Volley_SetupLaser(TASK* firer);
 int TAMA_Volley_UpdateBullet(TASK* firer);
 int TAMA_Volley_UpdateLaser(TASK* firer);
+// A laser segment that hit: stop non-zero ends its advance.
+void TAMA_Laser_Hit(TASK* laser, int stop);
 // Every following segment of a laser gets pending slot 99.
 void TAMA_Chain_End(TASK* bullet);
 // The bullet's data block (tasks of type 6), or null.

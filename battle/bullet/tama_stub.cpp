@@ -15,6 +15,7 @@ const TamaHandler TAMA_UpdateTable[3] = {TAMA_Volley_UpdateBullet, TAMA_Volley_U
                                          TAMA_Volley_UpdateLaser};
 
 void TAMA_Chain_End(TASK*) {}
+void TAMA_Laser_Hit(TASK*, int) {}
 
 TamaData* TAMA_Data(TASK* t) {
   return t != nullptr && t->type == TT_TAMA && t->data != nullptr ? static_cast<TamaData*>(t->data) : nullptr;

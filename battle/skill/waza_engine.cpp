@@ -149,8 +149,25 @@ WazaPhaseFrame* WAZA_CurrentFrame(TASK* t) {
   return &p->frames[b->frame];
 }
 
-TASK* WAZA_LinkTask(int32_t link) { return link > 0 ? TASK_Get(link - 1) : nullptr; }
-int32_t WAZA_Link(const TASK* t) { return t != nullptr ? t->index + 1 : 0; }
+// A link holds the task's index and the low bits of its record's life count,
+// so a link to a task that was freed and whose record was taken again by
+// another task finds nothing.
+namespace {
+constexpr int kLinkIndexBits = 11;
+constexpr uint32_t kLinkSerialMask = 0x7FFFF;
+static_assert(kTaskCount <= (1 << kLinkIndexBits));
+}  // namespace
+
+TASK* WAZA_LinkTask(int32_t link) {
+  if (link <= 0) return nullptr;
+  const uint32_t v = static_cast<uint32_t>(link - 1);
+  TASK* t = TASK_Get(static_cast<int32_t>(v & ((1u << kLinkIndexBits) - 1)));
+  return t != nullptr && (t->serial & kLinkSerialMask) == (v >> kLinkIndexBits) ? t : nullptr;
+}
+int32_t WAZA_Link(const TASK* t) {
+  if (t == nullptr) return 0;
+  return static_cast<int32_t>(((t->serial & kLinkSerialMask) << kLinkIndexBits) + static_cast<uint32_t>(t->index)) + 1;
+}
 
 MekaDataBlock* MEKA_Block(TASK* t) {
   if (t == nullptr || t->type != TT_MEKA || t->data == nullptr) return nullptr;

@@ -1,0 +1,243 @@
+#include "tests/support/battle_harness.h"
+
+#include <cstdio>
+#include <set>
+#include <span>
+#include <string>
+
+#include "battle_modes/services.h"
+#include "engine/services.h"
+#include "platform/backend.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "platform/window.h"
+#include "tests/support/map_files.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/sprite_files.h"
+
+namespace testsupport {
+
+namespace {
+
+constexpr int kMotionSequences = 64;
+
+void SetKind(int row, const char* stem) {
+  MekaRoster[row] = MekaRosterRow{};
+  std::snprintf(MekaRoster[row].name, sizeof MekaRoster[row].name, "%s", stem);
+  std::snprintf(MekaRoster[row].stem, sizeof MekaRoster[row].stem, "%s", stem);
+  MekaRoster[row].reward = 100;
+}
+
+fixtures::SprPattern Pattern(int sector, bool attack) {
+  fixtures::SprPattern p;
+  p.duration = 1;
+  fixtures::SprPart part;
+  part.dst = RECT{-2, -4, 2, 0};
+  part.src = RECT{0, 0, 4, 4};
+  p.parts.push_back(part);
+  p.boxes[0] = RECT{-12, -40, 12, 0};
+  p.boxes[4] = RECT{-8, -40, 8, 0};
+  p.boxes[13] = RECT{-12, -8, 12, 8};
+  if (attack) {
+    // Sector 0 faces down (90 degrees), each further sector 45 degrees on.
+    const int angle = sector * 45 + 90;
+    const int32_t cx = MTH_Cos(angle) * 24 / 65536, cy = MTH_Sin(angle) * 24 / 65536;
+    p.boxes[2] = RECT{cx - 10, cy - 10, cx + 10, cy + 10};
+  }
+  return p;
+}
+
+}  // namespace
+
+fixtures::SprSpec HarnessMechSprite() {
+  fixtures::SprSpec s;
+  s.names = {"harness"};
+  for (int g = 0; g < 2; ++g)
+    for (int sector = 0; sector < 8; ++sector) s.patterns.push_back(Pattern(sector, g == 1));
+  for (int a = 0; a < kMotionSequences; ++a) s.anims[a] = {{0, 4}, {0, 4}};
+  s.anims[kHarnessStrikeAction] = {{8, 6}};
+  return s;
+}
+
+fixtures::WazRecord HarnessStrike(int power, int frames, int cost) {
+  fixtures::WazRecord r("strike");
+  r.Put16(42, cost);
+  r.Order({0});
+  fixtures::WazPhase p;
+  p.Put8(0, 0);           // no chain change
+  p.Put16(154, power);
+  p.Put8(161, 4);         // hit scale: re-hit delay and hit-stop
+  p.Put8(162, 1);         // one hit on characters
+  p.Put8(163, 254);       // never on weapons
+  p.Put8(199, 1);         // recoil from the attacker to the victim
+  p.Put8(201, 10);        // recoil count
+  p.Put16(204, 1024);     // 4 px a frame
+  p.Put16(206, 0);
+  p.Put16(208, 64);
+  fixtures::WazFrame f;
+  f.Wait(frames, frames).Action(kHarnessStrikeAction);
+  f.Put8(9, 2);           // timed as a loop for the wait
+  f.Put32(12, 1 << 2);    // attack box 2
+  f.Put8(16, 0);          // armour rate 0: no armour while striking
+  p.frames = {f};
+  r.phases = {p};
+  return r;
+}
+
+BattleHarness::BattleHarness(const BattleHarnessOptions& o) {
+  folder_ = std::make_unique<TempFolder>(true);
+  plat::UseHeadless(true);
+  plat::win::headless::Reset();
+  plat::dd::headless::Reset();
+  plat::fs::FlushCache();
+  g_Display = DisplayState{};
+  SYS_InitDataPath();
+  if (o.sound) {
+    plat::fakeclock::Enable(true);
+    plat::fakeclock::Set(1000);
+    const PcmSpec spec{44100, 16, 1};
+    const std::vector<uint8_t> wav = MakeWav(spec, ConstantPcm(spec, 4410, 500));
+    std::set<std::string> names;
+    for (int id = 0; id < kSeRows; ++id) names.insert(kSeInitialTable[id].name);
+    for (const std::string& n : names) Write("SE\\" + n + ".wav", wav);
+    if (SYS_InitSound() != 1) return;
+    sound_ = true;
+  }
+  int32_t fs = 0;
+  if (DD_Init(640, 480, 16, fs) != 1 || TASK_InitPool() != 1 || SPR_Init() != 1) return;
+  SYS_ResetLoadouts();
+  WAZA_Init();
+  Map_Init();
+  MEKA_ClearSlots();
+  RunMask = 0xFF;
+  BattleKind = 0;
+  BattlePractice = 0;
+  BattleClockStop = 0;
+  BattleFrame = 0;
+  plat::Srand(o.seed);
+  for (MekaRosterRow& r : MekaRoster) r = MekaRosterRow{};
+  // Every equipment slot of the player names skill 0.
+  for (uint16_t& s : std::span<uint16_t>(PSB_CurrentList(&PilotSkills[0]), kEquipSlots)) s = 0;
+
+  fixtures::MapSpec m;
+  m.chipSheet = "Bmp\\Map\\chips.bmp";
+  m.width = static_cast<uint32_t>(o.columns * 16);
+  m.height = static_cast<uint32_t>(o.rows * 16);
+  m.areas[0] = RECT{0, 0, o.columns * 16, o.rows * 16};
+  for (int y = 0; y < o.rows; ++y)
+    for (int x = 0; x < o.columns; ++x) {
+      m.chips.push_back(static_cast<uint16_t>((x + y) % 8));
+      const bool border = x == 0 || y == 0 || x == o.columns - 1 || y == o.rows - 1;
+      m.attrA.push_back(border ? 1 : 0);
+      m.attrB.push_back(0);
+    }
+  for (auto [x, y] : o.solid)
+    if (x >= 0 && y >= 0 && x < o.columns && y < o.rows) m.attrA[static_cast<size_t>(y * o.columns + x)] = 1;
+  Write("Bmp\\Map\\chips.grp", fixtures::MakeChipSheet(8, 8));
+  Write("Bmp\\Map\\arena.map", fixtures::MakeMap(m));
+  if (Map_Load("arena") != 1 || Map_SelectArea(0) != 1) return;
+  view_ = Map_CreateView(0, 0, 0, 640, 480, 32);
+  if (view_ == nullptr || HIT_ColMgr_Make() == nullptr) return;
+
+  const std::vector<uint8_t> sheet = fixtures::MakeSheet(4, 4, [](int, int) { return uint16_t{0x1234}; });
+  const char* stems[2] = {"Hero", "Rival"};
+  for (int row = 0; row < 2; ++row) {
+    SetKind(row, stems[row]);
+    const std::string stem = stems[row];
+    Write("Bmp\\Meka\\harness.grp", sheet);
+    Write("Bmp\\Meka\\" + stem + ".spr", fixtures::MakeSpr(HarnessMechSprite()));
+    const auto& skills = row == 0 ? o.skills0 : o.skills1;
+    Write("Dat\\Waza\\" + stem + ".waz",
+          fixtures::MakeWaz(skills.empty() ? std::vector<fixtures::WazRecord>{HarnessStrike()} : skills));
+    MEKA_LoadData(row, 0);
+    if (MekaDataRows[row].waza == nullptr) return;
+  }
+  ok_ = true;
+}
+
+BattleHarness::~BattleHarness() {
+  for (int id = 0; id < kMekaSlotCount; ++id)
+    if (TASK* t = MEKA_GetLive(id)) TASK_Del(t);
+  MEKA_ClearSlots();
+  HIT_ColMgr_Del();
+  for (int i = 0; i < kMapViews; ++i)
+    if (TASK* v = Map_GetView(i)) TASK_Del(v);
+  Map_Free();
+  for (int row = 0; row < kMekaRosterRows; ++row)
+    while (MekaDataRows[row].spriteCount) MEKA_UnloadData(row);
+  for (int row = 0; row < kMekaRosterRows; ++row) {
+    WAZA_Record_Del(row, -1);
+    MekaDataRows[row] = MekaData{};
+  }
+  BattleClockStop = 0;
+  VEC_SetHooks({});
+  SPR_SetOwnerHooks({});
+  SPR_Shutdown();
+  TASK_FreePool();
+  for (int32_t i = 0; i < kBitmapCount; ++i) {
+    while (SPR_BitmapTable[i].refs) {
+      int32_t id = i;
+      SPR_ReleaseBitmap(&id);
+    }
+    DD_FreeBackup(SPR_BitmapTable[i].backup);
+  }
+  DD_ReleaseAll();
+  plat::dd::headless::Reset();
+  for (MekaRosterRow& r : MekaRoster) r = MekaRosterRow{};
+  if (sound_) {
+    SYS_ShutdownSound();
+    plat::fakeclock::Enable(false);
+  }
+}
+
+void BattleHarness::Write(std::string rel, const std::vector<uint8_t>& data) {
+  for (char& c : rel)
+    if (c == '\\') c = '/';
+  folder_->WriteHostFile(rel, std::string(data.begin(), data.end()));
+}
+
+TASK* BattleHarness::Place(int id, int team, int row, int type, int32_t x, int32_t y, int32_t z, int32_t direction,
+                           int control) {
+  TASK* t = MEKA_Create(team, id, row, 0, type, x, y, z, direction, control);
+  if (t != nullptr && id == 0 && view_ != nullptr) Map_SetViewOwner(0, t);
+  return t;
+}
+
+void BattleHarness::Frame(uint16_t pad) {
+  PAD_Poll(&GamePad, 0, pad);
+  int mechAnim = 1, effectAnim = 1;
+  Map_StepHitStop(&mechAnim, &effectAnim);
+  MEKA_UpdateDistances();
+  TASK_RunAll();
+  SPR_UpdateAnims(mechAnim, effectAnim);
+  ++BattleFrame;
+  ++frame_;
+}
+
+uint64_t BattleHarness::StateHash() const {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](int64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= static_cast<uint8_t>(v >> (8 * i));
+      h *= 1099511628211ull;
+    }
+  };
+  for (int id = 0; id < kMekaSlotCount; ++id) {
+    TASK* t = MEKA_GetLive(id);
+    const MekaDataBlock* m = MEKA_Block(t);
+    if (m == nullptr) continue;
+    mix(id);
+    for (int i = 0; i < 3; ++i) mix(t->motion->pos[i]);
+    mix(m->health);
+    mix(m->barsLeft);
+    mix(m->heat);
+    mix(m->special);
+    mix(m->motionState);
+  }
+  mix(plat::GameRandom().State());
+  return h;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,71 @@
+// A headless battle: a temporary game folder with a stage map, two mech
+// kinds (sprite sets and ".waz" skills), the task pool, sprites, one view and
+// the collision manager; mechs placed through the mech task, mech 0 under
+// player control, one scripted pad word per frame.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "battle/services.h"
+#include "tests/support/battle_files.h"
+#include "tests/support/temp_folder.h"
+
+namespace testsupport {
+
+struct BattleHarnessOptions {
+  int32_t columns = 64, rows = 32;  // the map in cells; its border cells are solid
+  std::vector<std::pair<int, int>> solid;  // further solid cells (attribute A bit 0)
+  // The skills of kind 0 (the player's, roster row 0) and kind 1 (row 1);
+  // empty: one strike each (HarnessStrike).
+  std::vector<fixtures::WazRecord> skills0, skills1;
+  uint32_t seed = 1;
+  // Sound on (a headless mixer on the test clock, a short effect file for
+  // every row), so tests can ask which effects play.
+  bool sound = false;
+};
+
+// Sprite layout of the harness kinds: every motion sequence shows pattern
+// group 0 (eight direction patterns); skill action 100 shows group 1, whose
+// hit box 2 reaches 24 pixels out toward the pattern's direction. Body box 13
+// is (-12, -8)..(12, 8), hit box 4 (-8, -40)..(8, 0).
+constexpr int kHarnessStrikeAction = 100;
+fixtures::SprSpec HarnessMechSprite();
+// A one-phase strike: a frame of `frames` frames showing action 100 with
+// attack box 2, `power`, one hit on characters, a knock-back from the
+// attacker at 4 pixels a frame slowing by 0.25 a frame, recoil count 10.
+fixtures::WazRecord HarnessStrike(int power = 200, int frames = 12, int cost = 30);
+
+class BattleHarness {
+ public:
+  explicit BattleHarness(const BattleHarnessOptions& options = {});
+  ~BattleHarness();
+  BattleHarness(const BattleHarness&) = delete;
+  BattleHarness& operator=(const BattleHarness&) = delete;
+
+  // False when any part of the set-up failed (the reason in the debug lines).
+  bool ok() const { return ok_; }
+  // A mech through MEKA_Create; the player (id 0) owns view 0.
+  TASK* Place(int id, int team, int row, int type, int32_t x, int32_t y, int32_t z = 0, int32_t direction = 0,
+              int control = 1);
+  // One logic frame in the shell's order: the pad takes the word, the views'
+  // hit-stop, distances, every task, sprite animation.
+  void Frame(uint16_t pad);
+  int frame() const { return frame_; }
+  // A hash of every placed mech's position, health, bars, heat, special
+  // gauge and motion state, and of the random generator's state.
+  uint64_t StateHash() const;
+  TASK* view() const { return view_; }
+  TempFolder& folder() { return *folder_; }
+
+ private:
+  void Write(std::string rel, const std::vector<uint8_t>& data);
+  std::unique_ptr<TempFolder> folder_;
+  TASK* view_ = nullptr;
+  bool ok_ = false;
+  bool sound_ = false;
+  int frame_ = 0;
+};
+
+}  // namespace testsupport
