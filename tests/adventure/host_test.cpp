@@ -477,6 +477,17 @@ TEST_F(HostTest, ClickEndsAFinishedMessageOnlyWithTheMenuBarInItsFirstState) {
   AdvWaitStep();
   EXPECT_EQ(InputConsumed, 1);
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitBattle));  // no script: nothing left to run
+  // Skipping ends the message without taking the frame's input.
+  g_SystemBlock.SkipMode = 0;
+  ActiveMenuBar->state = 3;
+  AdvWaitMode = kWaitClick;
+  InputConsumed = 0;
+  ActionSkip = 1;
+  AdvWaitStep();
+  EXPECT_EQ(SkipActive, 1);
+  EXPECT_EQ(window->advances, 3);
+  EXPECT_EQ(InputConsumed, 0);
+  EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitBattle));
 }
 
 TEST_F(HostTest, SkipFollowsTheReadMarksInReadOnlyMode) {
