@@ -63,3 +63,13 @@ void AniEffect_SetShown(ScreenObject* effect, int shown);
 // Presentation effects of the effect registers.
 void HexEffect_SetTarget(ScreenObject* effect, int a, int b, int c, int d);
 void SceneEffectA_Scroll(ScreenObject* effect, int dx, int dy);
+
+// ---------------------------------------------------------------------------
+// Widget kit
+// ---------------------------------------------------------------------------
+
+// A new traced polyline, not yet added. Creation record: word 8 speed, word
+// 9 tail length (0..15), words 10..12 the line colour's red, green and blue,
+// pointer 22 the points (x, y pairs of int32_t ending before the first x of
+// -1), pointer 24 the owner (points relative to it) or null.
+ScreenObject* NewPolylineTrace();
