@@ -80,8 +80,9 @@ fuzz_one() {
   mkdir -p "$corpus"
   [ -d "$seeds" ] || seeds=""
   # A crash leaves its input in the log folder.
+  # An input that runs for more than 30 s counts as a hang.
   # shellcheck disable=SC2086
-  if build/fuzz/fuzz/"$name" $budget -print_final_stats=1 -artifact_prefix="$logs/$name-" \
+  if build/fuzz/fuzz/"$name" $budget -timeout=30 -print_final_stats=1 -artifact_prefix="$logs/$name-" \
        "$corpus" $seeds >"$logs/$name.log" 2>&1; then
     echo "-- $name: $(grep -m1 '^Done' "$logs/$name.log" || echo done)"
   else
