@@ -5,9 +5,6 @@
 // Input: records of 1 byte command (0..255; 211 and above stand for the
 // rest), 1 byte system state, 1 byte input bits, 8 x i16 integer arguments,
 // 1 byte text length n and n bytes of text (cell 1 and 2 carry it).
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -26,6 +23,7 @@
 #include "platform/bytes.h"
 #include "platform/debug.h"
 #include "screens/services.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -35,10 +33,8 @@ void Setup() {
   done = true;
   plat::UseHeadless(true);
   plat::debugcapture::Enable(true);
-  char tmpl[] = "/tmp/fuzz_host_XXXXXX";
-  if (const char* d = mkdtemp(tmpl)) {
-    if (chdir(d) != 0) abort();
-  }
+  // The current folder while the fuzzer runs, removed when it exits.
+  static const testsupport::TempFolder folder(true);
   AdvCreateObjectManager();
   g_GameState = new GameState;
   AdvBackLog = new PtrList;

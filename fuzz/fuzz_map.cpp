@@ -20,7 +20,9 @@ bool SetUpOnce() {
   if (g_folder) return true;
   plat::UseHeadless(true);
   plat::debugcapture::Enable(true);
-  g_folder = new testsupport::TempFolder(true);
+  // Removed with everything in it when the fuzzer exits.
+  static testsupport::TempFolder folder(true);
+  g_folder = &folder;
   SYS_InitDataPath();
   int32_t fs = 0;
   if (DD_Init(640, 480, 16, fs) != 1 || !TASK_InitPool() || !SPR_Init() || !RP_CreateWithPasses()) return false;

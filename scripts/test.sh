@@ -9,11 +9,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 # Fuzz budget: seconds per target, or executions for the targets whose inputs
-# are slow (each unpacks a whole settings block or save, or reads an archive or
-# a script from a file), so they still get a real number of runs.
+# are slow (each unpacks a whole settings block or save, reads an archive or a
+# script from a file, or runs 64 host commands with a frame each), so they
+# still get a real number of runs.
 fuzz_seconds=${FUZZ_SECONDS:-20}
 declare -A fuzz_runs=([fuzz_config]=${FUZZ_CONFIG_RUNS:-1500} [fuzz_script]=${FUZZ_SCRIPT_RUNS:-6000}
-                      [fuzz_pac]=${FUZZ_PAC_RUNS:-20000} [fuzz_save]=${FUZZ_SAVE_RUNS:-1000})
+                      [fuzz_pac]=${FUZZ_PAC_RUNS:-20000} [fuzz_save]=${FUZZ_SAVE_RUNS:-1000}
+                      [fuzz_host]=${FUZZ_HOST_RUNS:-300})
 
 # Every sanitizer report stops the run that hit it, with its stack.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1:print_stacktrace=1
@@ -62,7 +64,8 @@ stage "fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANE_WERROR=ON \
   -DVELTRANE_FUZZ=ON -DVELTRANE_TESTS=OFF -DVELTRANE_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$jobs"
-logs=build/fuzz/logs
+# Absolute paths: some targets make their temporary folder the current one.
+logs="$(pwd)/build/fuzz/logs"
 rm -rf "$logs"
 mkdir -p "$logs"
 targets=()
@@ -76,15 +79,22 @@ fi
 # One target per core at a time; each writes its whole output to its log.
 fuzz_one() {
   local name=$1 budget=$2
-  local corpus="build/fuzz/corpus/$name" seeds="fuzz/corpus/$name"
-  mkdir -p "$corpus"
+  local corpus="$PWD/build/fuzz/corpus/$name" seeds="$PWD/fuzz/corpus/$name" tmp="$logs/$name.tmp"
+  mkdir -p "$corpus" "$tmp"
   [ -d "$seeds" ] || seeds=""
-  # A crash leaves its input in the log folder.
-  # An input that runs for more than 30 s counts as a hang.
+  # A crash leaves its input in the log folder; an input that runs for more
+  # than 30 s counts as a hang. What the target puts in its temporary folder
+  # must be gone when it exits.
   # shellcheck disable=SC2086
-  if build/fuzz/fuzz/"$name" $budget -timeout=30 -print_final_stats=1 -artifact_prefix="$logs/$name-" \
-       "$corpus" $seeds >"$logs/$name.log" 2>&1; then
-    echo "-- $name: $(grep -m1 '^Done' "$logs/$name.log" || echo done)"
+  if TMPDIR="$tmp" "$PWD/build/fuzz/fuzz/$name" $budget -timeout=30 -print_final_stats=1 \
+       -artifact_prefix="$logs/$name-" "$corpus" $seeds >"$logs/$name.log" 2>&1; then
+    if [ -n "$(ls -A "$tmp")" ]; then
+      echo "left in its temporary folder: $(ls -A "$tmp" | head -5 | tr '\n' ' ')" >>"$logs/$name.log"
+      echo "-- $name: FAILED (left its temporary files)"
+      touch "$logs/$name.failed"
+    else
+      echo "-- $name: $(grep -m1 '^Done' "$logs/$name.log" || echo done)"
+    fi
   else
     echo "-- $name: FAILED"
     touch "$logs/$name.failed"

@@ -228,6 +228,17 @@ int Map_ReadFile(const char* name) {
     SYS_DebugPrint("Map: %s header cut short (%zu bytes)", relative, file.size());
     return 0;
   }
+  // Areas are pixel rectangles of the map: coordinates far beyond any map are
+  // damage, and would overflow the camera's and the views' sums.
+  constexpr int32_t kMapCoordLimit = 1 << 24;
+  for (const RECT& a : m.areas) {
+    for (const int32_t c : {a.left, a.top, a.right, a.bottom}) {
+      if (c < -kMapCoordLimit || c > kMapCoordLimit) {
+        SYS_DebugPrint("Map: %s area (%d, %d, %d, %d) refused", relative, a.left, a.top, a.right, a.bottom);
+        return 0;
+      }
+    }
+  }
 
   // The grid: columns and rows are 16-bit, and the cells are capped.
   const uint32_t columns = width >> 4, rows = height >> 4;
@@ -269,8 +280,13 @@ void Map_Free() {
 int Map_Load(const char* name) {
   Map_Free();
   const int read = Map_ReadFile(name);
-  if (!read) SYS_DebugPrint("Map_Load: %s not loaded; the map stays empty", name ? name : "");
   StageMap& m = g_StageMap;
+  if (!read) {
+    SYS_DebugPrint("Map_Load: %s not loaded; the map stays empty", name ? name : "");
+    // What a damaged file left half read (areas, sheets, cells) goes too.
+    m.loaded = 1;
+    Map_Free();
+  }
   m.width = m.columns * kMapChipSize;
   m.height = m.rows * kMapChipSize;
   m.loaded = 1;
