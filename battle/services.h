@@ -1204,11 +1204,23 @@ struct CpuData {
 static_assert(offsetof(CpuData, bodyKind) == 32 && offsetof(CpuData, se) == 34 &&
               offsetof(CpuData, behaviorCount) == 46);
 
-// By roster row: load 1, defaults 0; free drops one reference.
+// By roster row, counted: the first load reads "Dat\Cpu\%s.cpu" (1; a short
+// file leaves what it does not hold zero); when the file cannot be read the
+// program takes the defaults (0), and a missing file is created with them
+// (only when none exists). Free drops one holder and frees the program with
+// the last; 1.
 int CPU_Meka_Load(int mech);
 int CPU_Meka_Free(int mech);
-// Writes the kind's ".cpu"; 1 written, 0 not.
+// Writes the kind's ".cpu" through the atomic replace; 1 written, 0 not (the
+// program stays in memory and the old file whole).
 int CPU_File_Save(int mech);
+// The loaded program of the kind takes the defaults: 1; 0 when none is loaded.
+int CPU_Defaults(int mech);
+// The editor's list operations. Insert puts a default record at i (appended
+// when i is negative or at or beyond the count); delete removes record i, or
+// every record for i < 0 (a pattern's steps with it); copy puts record a over
+// record b (a pattern gets its own copy of the steps; a equal to b, or either
+// out of range, changes nothing).
 void CPU_Behavior_Ins(CpuData* data, int i);
 void CPU_Behavior_Del(CpuData* data, int i);
 void CPU_Behavior_Copy(CpuData* data, int a, int b);

@@ -24,23 +24,3 @@ void VOICE_Test(int, int, int) {}
 int VOICE_Load(int, int) { return 0; }
 void VOICE_Play(TASK*, int, int) {}
 void VOICE_Free(int) {}
-
-// Computer-opponent data ---------------------------------------------------------------
-
-// Stand-in: no ".cpu" files are read; no kind has a program loaded.
-int CPU_Meka_Load(int) { return 0; }
-int CPU_Meka_Free(int) { return 1; }
-int CPU_File_Save(int) { return 0; }
-// Stand-in: no lists to change.
-void CPU_Behavior_Ins(CpuData*, int) {}
-void CPU_Behavior_Del(CpuData*, int) {}
-void CPU_Behavior_Copy(CpuData*, int, int) {}
-void CPU_Pattern_Ins(CpuData*, int) {}
-void CPU_Pattern_Del(CpuData*, int) {}
-void CPU_Pattern_Copy(CpuData*, int, int) {}
-void CPU_Step_Ins(CpuPattern*, int) {}
-void CPU_Step_Del(CpuPattern*, int) {}
-void CPU_Step_Copy(CpuPattern*, int, int) {}
-void CPU_Reaction_Ins(CpuData*, int) {}
-void CPU_Reaction_Del(CpuData*, int) {}
-void CPU_Reaction_Copy(CpuData*, int, int) {}

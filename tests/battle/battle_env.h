@@ -38,11 +38,13 @@ class BattleEnv : public ::testing::Test {
     for (MekaRosterRow& r : MekaRoster) r = MekaRosterRow{};
     folder_.WriteHostFile("Dat/Waza/.keep", "");
     folder_.WriteHostFile("Bmp/Meka/.keep", "");
+    folder_.WriteHostFile("Dat/Cpu/.keep", "");
   }
 
   void TearDown() override {
     for (int row = 0; row < kMekaRosterRows; ++row) {
       WAZA_Record_Del(row, -1);
+      while (MekaDataRows[row].cpuLoadCount) CPU_Meka_Free(row);
       MekaDataRows[row] = MekaData{};
     }
     SPR_Shutdown();
