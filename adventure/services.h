@@ -16,6 +16,8 @@
 #include "adventure/script/script_cell.h"    // host-command argument cells
 #include "adventure/script/script_host.h"    // the script machine and its host
 #include "adventure/runtime/adv_runtime.h"  // program-wide objects: archive groups, caches, fonts, game state
+#include "adventure/media/ani_file.h"       // ".ani" animations, sprite cells and the animation bank
+#include "adventure/message/message_text.h"  // the text layouter and its glyphs (the screens' plain texts)
 
 // ---------------------------------------------------------------------------
 // Start-up, frame and shutdown

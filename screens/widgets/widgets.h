@@ -1,0 +1,65 @@
+// The widget kit of the adventure menus: the sliding, fading and blinking
+// menu widget that derived rows and buttons build on, the help chip with its
+// traced leader line, and the caption strip of a menu screen. (The traced
+// line itself is in polyline_trace.h.)
+#pragma once
+#include <cstdint>
+
+#include "adventure/services.h"
+
+class MenuWidget : public ScreenObject {
+ public:
+  ~MenuWidget() override;
+  void Init(const ObjectParams* params) override;
+  void Term() override;
+  void Update() override;
+  void Draw() override;
+  void BeginClose() override;
+  bool HitTestAni(int32_t px, int32_t py) override { return HitTestRect(px, py); }
+  bool HitTestRect(int32_t px, int32_t py) override;
+
+  // Paints a derived class's content onto the image; the base does nothing.
+  virtual void DrawRow(const ObjectParams* params);
+  virtual void StartBlink();
+  virtual void StopBlink();
+  virtual int32_t GetHomeX() const { return homeX; }
+  virtual int32_t GetHomeY() const { return homeY; }
+  virtual int32_t GetUserWord1() const { return userWord1; }
+  virtual int32_t GetUserWord2() const { return userWord2; }
+  // Keeps the widget on row ny through its slides.
+  void MoveToY(int32_t ny);
+
+  int32_t derivedWord = 0;  // left to derived classes
+  ImageSurface* silhouette = nullptr;
+  int32_t homeX = 0, homeY = 0;
+  int32_t targetX = 0, targetY = 0;
+  int32_t exitX = 0, exitY = 0;
+  int32_t total = 36;
+  int32_t blink = 0, blinkCounter = 0, blinkStep = 0, blinkSum = 0;
+  int32_t userWord1 = 0, userWord2 = 0;
+};
+
+class HelpChip : public ScreenObject {
+ public:
+  void Init(const ObjectParams* params) override;
+  void Update() override;
+  void Draw() override;
+  void BeginClose() override;
+  void Kill() override;
+
+  ScreenObject* trace = nullptr;  // not owned: killed with the chip
+  ScreenObject* text = nullptr;   // likewise
+  int32_t textWidth = 0, textHeight = 0;
+  int32_t total = 36;
+};
+
+class MenuTitleBar : public ScreenObject {
+ public:
+  void Init(const ObjectParams* params) override;
+  void Term() override;
+  void Update() override;
+  void Draw() override;
+  void BeginClose() override;
+
+  int32_t total = 36;
+};
