@@ -1,5 +1,7 @@
 #include "adventure/host/screen_factory.h"
 
+#include "adventure/message/message_window.h"
+
 #include "adventure/adv_debug.h"
 #include "adventure/objects/object_manager.h"
 #include "adventure/runtime/startup.h"
@@ -29,6 +31,8 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
   switch (kind) {
     case HostScreen::kMenuBar:
       return NewMenuBar();
+    case HostScreen::kMessageWindow:
+      return NewMessageWindow();
     default:
       // Each class makes its object here once it is built.
       return nullptr;

@@ -406,7 +406,7 @@ TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
   const Case cases[] = {{0, "OpeningMovieScreen"}, {2, "TitleScreen"},  {15, "DatabaseScreen"},
                         {24, "ConfirmDialog"},     {25, "SaveMenu"},    {37, "ReplayMenu"},
                         {61, "QuakeTransition"},   {68, "ChapterCardScreen"}, {70, "DownloadEffect"},
-                        {77, "MessageWindow"},     {88, "SelectMenu"},  {92, "AnimatedBox"},
+                        {88, "SelectMenu"},        {92, "AnimatedBox"},
                         {131, "VoiceMessageScreen"}};
   for (const Case& c : cases) {
     Call(c.command, {0});
@@ -774,13 +774,15 @@ TEST_F(HostTest, RestartWaitsForRebuiltWindowsAndShowsTheRestTimeAgain) {
   AdvWaitMode = kWaitClick;
   plat::debugcapture::Take();
   Frame();
-  // Neither the window class nor the rest-time display is built: the script
-  // runs at once.
+  // The rest-time display is not built; the rebuilt window opens first, then
+  // the script runs to its own click wait.
   const std::string log = plat::debugcapture::Take();
-  EXPECT_NE(log.find("MessageWindow is not built"), std::string::npos);
   EXPECT_NE(log.find("RestTimeDisplay is not built"), std::string::npos);
   EXPECT_EQ(AdvSystemState, 0);
-  EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitClick));  // at the script's own click wait
+  EXPECT_NE(MessageWindows[1], nullptr);
+  EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitWindowOpen));
+  for (int i = 0; i < 10 && AdvWaitMode == kWaitWindowOpen; ++i) Frame();
+  EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitClick));
 }
 
 TEST_F(HostTest, MenuCloseBringsTheWindowsBack) {
@@ -959,7 +961,7 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
   EXPECT_EQ(g_SystemBlock.ReadMarks[0][0], 5);
   EXPECT_EQ(g_SystemBlock.ReadMarks[1][0], 14);
   const std::string log = plat::debugcapture::Take();
-  for (const char* unbuilt : {"TitleScreen", "ConfirmDialog", "CharacterPicture", "MessageWindow"})
+  for (const char* unbuilt : {"TitleScreen", "ConfirmDialog", "CharacterPicture"})
     EXPECT_NE(log.find(std::string(unbuilt) + " is not built"), std::string::npos) << unbuilt;
 }
 
