@@ -49,10 +49,29 @@ Band BandOf(TASK* t, bool downShrinks) {
   return Band{z - b->bodyDepth, z + h};
 }
 
+// A bullet's hit box 2 relative to its position, read once per pair loop:
+// nothing in the loop changes a bullet's pattern.
+bool g_cacheOn = false;
+uint8_t g_box2State[kTaskCount];  // 0 not read, 1 none, 2 held
+RECT g_box2[kTaskCount];
+
+bool ReadBox(TASK* t, int box, RECT* r) {
+  return SPR_GetBox(t->disp->sprite, box, r) && r->right > r->left && r->bottom > r->top;
+}
+
 // The sprite's hit box at the actor's position; false when the sprite has
 // none (or an empty one).
 bool SpriteBoxAt(TASK* t, int box, RECT* out) {
   if (t->disp == nullptr) return false;
+  if (g_cacheOn && box == 2 && t->type == TT_TAMA) {
+    uint8_t& st = g_box2State[t->index];
+    if (st == 0) st = ReadBox(t, 2, &g_box2[t->index]) ? 2 : 1;
+    if (st == 1) return false;
+    const RECT& r = g_box2[t->index];
+    *out = RECT{r.left + t->motion->ipos[0], r.top + t->motion->ipos[1], r.right + t->motion->ipos[0],
+                r.bottom + t->motion->ipos[1]};
+    return true;
+  }
   RECT r{};
   if (!SPR_GetBox(t->disp->sprite, box, &r) || r.right <= r.left || r.bottom <= r.top) return false;
   *out = RECT{r.left + t->motion->ipos[0], r.top + t->motion->ipos[1], r.right + t->motion->ipos[0],
@@ -162,7 +181,9 @@ void HIT_Pairs_Proc(TASK* mgr, TASK** list, int n) {
     WAZA_Block(list[i])->contactFlags &= 0xF0;
     g_flags[i] = 0;
     g_hitsMechs[i] = g_hitsBullets[i] = 0;
+    g_box2State[list[i]->index] = 0;
   }
+  g_cacheOn = true;
   for (int i = 0; i < n; ++i) {
     TASK* a = list[i];
     for (int j = i + 1; j < n; ++j) {
@@ -197,6 +218,7 @@ void HIT_Pairs_Proc(TASK* mgr, TASK** list, int n) {
     }
     if ((g_flags[i] & kHitInterrupted) && IsMech(a)) WAZA_End(a);
   }
+  g_cacheOn = false;
 }
 
 int HIT_Test(TASK*, TASK* a, TASK* t, int32_t* ox, int32_t* oy, int32_t* oz) {
@@ -224,14 +246,14 @@ int HIT_Test(TASK*, TASK* a, TASK* t, int32_t* ox, int32_t* oy, int32_t* oz) {
     return 1;
   }
   const Band tband = BandOf(t, down);
-  RECT tbox{};
-  if (!TargetBox(t, &tbox)) return 0;
   RECT hit{};
   Band used{};
   bool found = false;
+  RECT tbox{};
   if (!IsMech(a)) {
     const Band aband = BandOf(a, false);
     if (!Overlap(aband, tband) || af->attackBoxes == 0) return 0;
+    if (!TargetBox(t, &tbox)) return 0;
     RECT abox{};
     if (!SpriteBoxAt(a, 2, &abox)) return 0;
     Grow(&abox, 2);
@@ -239,6 +261,7 @@ int HIT_Test(TASK*, TASK* a, TASK* t, int32_t* ox, int32_t* oy, int32_t* oz) {
     used = aband;
     found = true;
   } else {
+    if (!TargetBox(t, &tbox)) return 0;
     const int32_t h = ab->bodyHeight, z = a->motion->ipos[2];
     const int32_t q = (h - ab->bodyDepth) >> 2;
     for (int box : kAttackBoxes) {

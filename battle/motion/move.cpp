@@ -560,7 +560,8 @@ int MOVE_Follow(TASK* t) {
   if (g_done[target->index] == 1) return 0;
   WAZA_Lock_AddBox(t, &p->lock[0], &b->lock[0], -1, &b->lock[0].sel);
   TaskMotion* m = t->motion;
-  int32_t x = b->lock[0].x + b->lock[0].ox, y = b->lock[0].y + b->lock[0].oy, z = b->lock[0].z + b->lock[0].oz;
+  // The lock point already holds the offset of its chosen hit box.
+  int32_t x = b->lock[0].x, y = b->lock[0].y, z = b->lock[0].z;
   if (p->jump.flags & 0x08) z += p->jump.minHeight[0];
   if (p->moveDirection.flags & 0x04) {
     const int32_t d = MTH_GetAngle(target->motion->ipos[0], target->motion->ipos[1], x, y);

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "battle/bullet/tama.h"
 #include "battle_modes/services.h"
 #include "engine/services.h"
 #include "platform/backend.h"
@@ -158,6 +159,7 @@ BattleHarness::BattleHarness(const BattleHarnessOptions& o) {
 }
 
 BattleHarness::~BattleHarness() {
+  if (table_) g_BulletTable = saved_;
   for (int id = 0; id < kMekaSlotCount; ++id)
     if (TASK* t = MEKA_GetLive(id)) TASK_Del(t);
   MEKA_ClearSlots();
@@ -202,6 +204,36 @@ TASK* BattleHarness::Place(int id, int team, int row, int type, int32_t x, int32
                            int control) {
   TASK* t = MEKA_Create(team, id, row, 0, type, x, y, z, direction, control);
   if (t != nullptr && id == 0 && view_ != nullptr) Map_SetViewOwner(0, t);
+  return t;
+}
+
+TASK* BattleHarness::Bullet(int32_t x, int32_t y, int team, int skill) {
+  if (!table_) {
+    saved_ = g_BulletTable;
+    g_BulletTable.records = MekaDataRows[1].waza;
+    g_BulletTable.count = MekaDataRows[1].wazaCount;
+    table_ = true;
+  }
+  TASK* t = TASK_Make(TT_TAMA, TASK_GROUP_BATTLE, sizeof(TamaData));
+  if (t == nullptr) return nullptr;
+  if (!TASK_Display_Make(t) || !TASK_Motion_Make(t) || !TASK_Battle_Make(t)) {
+    TASK_Del(t);
+    return nullptr;
+  }
+  t->disp->sprite = SPR_FindFreeObject();
+  SPR_CreatePatternObject(t->disp->sprite, t->index, 128, x, y, static_cast<int32_t>(MekaDataRows[1].spriteSet), 8);
+  for (int k = 0; k < 4; ++k) t->motion->table[k] = VEC_Alloc(t, k);
+  TASK_Motion_SetPos(t->motion, x, y, 0);
+  BattleBlock* b = WAZA_Block(t);
+  b->actorKind = 1;
+  b->team = static_cast<uint8_t>(team);
+  b->mechId = 1;
+  b->view = -1;
+  b->skill = -1;
+  for (int16_t& s : b->loopSe) s = -1;
+  WAZA_Start(t, skill);
+  TASK_Motion_SetPos(t->motion, x, y, 0);
+  HIT_Body_Set(t);
   return t;
 }
 

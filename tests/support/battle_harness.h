@@ -49,6 +49,10 @@ class BattleHarness {
   // A mech through MEKA_Create; the player (id 0) owns view 0.
   TASK* Place(int id, int team, int row, int type, int32_t x, int32_t y, int32_t z = 0, int32_t direction = 0,
               int control = 1);
+  // An actor of type 6 at (x, y) running skill `skill` of kind 1's records,
+  // which the bullet table borrows while the harness lives: a hit box for
+  // the collision manager until bullets are fired by the skills themselves.
+  TASK* Bullet(int32_t x, int32_t y, int team, int skill = 0);
   // One logic frame in the shell's order: the pad takes the word, the views'
   // hit-stop, distances, every task, sprite animation.
   void Frame(uint16_t pad);
@@ -65,6 +69,8 @@ class BattleHarness {
   TASK* view_ = nullptr;
   bool ok_ = false;
   bool sound_ = false;
+  bool table_ = false;
+  BulletTable saved_;
   int frame_ = 0;
 };
 
