@@ -15,12 +15,3 @@ void TAMA_Type_Del(int) {}
 void TAMA_Type_Copy(int, int) {}
 int TAMA_Data_Save() { return 0; }
 int TAMA_Data_Reload() { return 0; }
-
-// Effect actions and voices -------------------------------------------------------------
-
-// Stand-in: no battle voices are loaded, so nothing plays.
-void VOICE_Test(int, int, int) {}
-// Stand-in: no voice lists are read; nothing is held, so nothing is freed.
-int VOICE_Load(int, int) { return 0; }
-void VOICE_Play(TASK*, int, int) {}
-void VOICE_Free(int) {}

@@ -166,4 +166,17 @@ SprSpec MechSprite(const std::vector<std::string>& names, const std::map<int, st
   return spec;
 }
 
+std::vector<uint8_t> MakeTama(const std::vector<WazRecord>& records, int countOverride) {
+  return MakeWaz(records, countOverride);
+}
+
+std::vector<uint8_t> MakeVoiceList(const std::map<std::pair<int, int>, std::string>& names) {
+  std::vector<uint8_t> out(12 * 4 * 32, 0);
+  for (const auto& [at, name] : names) {
+    const size_t field = static_cast<size_t>(at.first * 4 + at.second) * 32;
+    for (size_t i = 0; i < name.size() && i < 32; ++i) out.at(field + i) = static_cast<uint8_t>(name[i]);
+  }
+  return out;
+}
+
 }  // namespace fixtures

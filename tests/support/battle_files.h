@@ -72,6 +72,15 @@ struct WazRecord : Image {
 // replaces the stored count when set.
 std::vector<uint8_t> MakeWaz(const std::vector<WazRecord>& records, int countOverride = -1000);
 
+// "Tama.dat": the bullet table, the same list as a ".waz" file (i16 count,
+// then each record with its phases and frames).
+std::vector<uint8_t> MakeTama(const std::vector<WazRecord>& records, int countOverride = -1000);
+
+// A battle voice list: 12 categories x 4 lines of 32-byte name fields; the
+// names given by (category, line), every other field empty. A name of 32
+// bytes or more fills its field without an end.
+std::vector<uint8_t> MakeVoiceList(const std::map<std::pair<int, int>, std::string>& names);
+
 // A mech sprite set: sequence a shows one pattern whose parts draw from the
 // sheets listed for it (sheet indices into names).
 SprSpec MechSprite(const std::vector<std::string>& names, const std::map<int, std::vector<uint16_t>>& actionSheets);

@@ -1,0 +1,172 @@
+// Battle voices: each kind's list "Dat\BatVoice\%s.dat" of up to four lines
+// in twelve situations, loaded into the adventure side's sound objects with
+// a count of holders, and played for a mech by the priority rule.
+#include "battle/voice/voice.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "adventure/services.h"
+#include "battle_modes/services.h"
+#include "engine/services.h"
+#include "platform/bytes.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "platform/sound.h"
+
+const int8_t kVoicePriority[kVoiceCategories] = {2, 4, 4, 7, 6, 8, 5, 9, 9, 9, 5, 5};
+int32_t BattleVoiceVolume = 100;
+
+namespace {
+
+// The last line started by each task, valid while the task's record keeps
+// the life it had then.
+struct LastVoice {
+  uint32_t serial = 0;
+  int8_t category = -1, line = -1;
+};
+LastVoice g_last[kTaskCount];
+
+bool ValidRow(int row) { return row >= 0 && row < kMekaRosterRows; }
+
+int32_t VolumeOf(int32_t v) { return (5 * v + 2000) * 4 - 10000; }
+
+void ReleaseAll(MekaData& d) {
+  for (SoundBuffer*& s : d.voices) {
+    if (s == nullptr) continue;
+    s->Release();
+    delete s;
+    s = nullptr;
+  }
+}
+
+SoundBuffer* Line(int row, int category, int line) {
+  if (!ValidRow(row) || category < 0 || category >= kVoiceCategories || line < 0 || line >= kVoiceLines)
+    return nullptr;
+  return MekaDataRows[row].voices[kVoiceLines * category + line];
+}
+
+void PlayAt(SoundBuffer* s, int32_t v) {
+  if (s == nullptr || s->buffer == nullptr) return;
+  plat::snd::SetVolume(s->buffer, VolumeOf(v));
+  plat::snd::SetPosition(s->buffer, 0);
+  s->PlayOnce();
+}
+
+}  // namespace
+
+int VOICE_List_Parse(const uint8_t* data, size_t size, BattleVoiceList* out, const char* what) {
+  std::memset(out, 0, sizeof *out);
+  if (size != kVoiceListSize) {
+    SYS_DebugPrint("%s: %zu bytes, not a voice list of %zu", what, size, kVoiceListSize);
+    return -1;
+  }
+  plat::ByteReader r(data, size);
+  int kept = 0;
+  for (int c = 0; c < kVoiceCategories; ++c) {
+    for (int l = 0; l < kVoiceLines; ++l) {
+      const uint8_t* field = r.Span(kVoiceNameSize).data();
+      if (!r.Ok()) return -1;
+      const void* nul = std::memchr(field, 0, kVoiceNameSize);
+      if (nul == nullptr) {
+        SYS_DebugPrint("%s: category %d line %d has no end; left empty", what, c, l);
+        continue;
+      }
+      const std::string name(reinterpret_cast<const char*>(field));
+      if (name.empty()) continue;
+      if (!plat::fs::IsSafeDataName(name)) {
+        SYS_DebugPrint("%s: category %d line %d names \"%s\", not a plain file name; left empty", what, c, l,
+                       name.c_str());
+        continue;
+      }
+      std::memcpy(out->names[c][l], name.c_str(), name.size() + 1);
+      ++kept;
+    }
+  }
+  return kept;
+}
+
+int VOICE_Load(int row, int flag) {
+  if (!ValidRow(row)) return 0;
+  MekaData& d = MekaDataRows[row];
+  if (d.voiceLoadCount == 255) {
+    SYS_DebugPrint("VOICE_Load: kind %d already has 255 holders", row);
+    return 1;
+  }
+  if (++d.voiceLoadCount != 1 || flag == 0) return 1;
+  const char* stem = MekaRoster[row].stem;
+  if (stem[0] == '\0') return 0;
+  const std::string name =
+      row == 3 && flag != 1 ? SYS_MakePath("Dat\\BatVoice\\%s2.dat", stem) : SYS_MakePath("Dat\\BatVoice\\%s.dat", stem);
+  std::vector<uint8_t> bytes;
+  if (name.empty() || !plat::fs::ReadAll(name, bytes, kVoiceListSize)) {
+    SYS_DebugPrint("VOICE_Load: %s %s", name.c_str(), plat::fs::LastError());
+    return 0;
+  }
+  BattleVoiceList list;
+  if (VOICE_List_Parse(bytes.data(), bytes.size(), &list, name.c_str()) < 0) return 1;
+  for (int c = 0; c < kVoiceCategories; ++c) {
+    for (int l = 0; l < kVoiceLines; ++l) {
+      const char* voice = list.names[c][l];
+      if (voice[0] == '\0') continue;
+      SoundBuffer*& slot = d.voices[kVoiceLines * c + l];
+      if (slot != nullptr) {
+        slot->Release();
+        delete slot;
+      }
+      slot = new SoundBuffer();
+      const std::string path = SYS_MakePath("Se\\Voice\\%s", voice);
+      if (path.empty() || !slot->LoadFile(path.c_str())) SYS_DebugPrint(kTextVoiceMissing, path.c_str());
+    }
+  }
+  return 1;
+}
+
+void VOICE_Free(int row) {
+  if (!ValidRow(row)) return;
+  MekaData& d = MekaDataRows[row];
+  if (d.voiceLoadCount == 0) return;
+  if (--d.voiceLoadCount == 0) ReleaseAll(d);
+}
+
+void VOICE_LastOf(const TASK* t, int* category, int* line) {
+  *category = *line = -1;
+  if (t == nullptr || t->index < 0 || t->index >= kTaskCount) return;
+  const LastVoice& v = g_last[t->index];
+  if (v.serial != t->serial) return;
+  *category = v.category;
+  *line = v.line;
+}
+
+void VOICE_Play(TASK* t, int c, int n) {
+  if (BattleVoiceVolume < 1 || BattleKind == 1) return;
+  const BattleBlock* b = WAZA_Block(t);
+  if (b == nullptr || c < 0 || c >= kVoiceCategories || n >= kVoiceLines) return;
+  const int row = static_cast<int>(b->rosterRow);
+  if (!ValidRow(row)) return;
+  const int r = plat::Rand();
+  int lastC = -1, lastN = -1;
+  VOICE_LastOf(t, &lastC, &lastN);
+  if (SoundBuffer* last = Line(row, lastC, lastN); last != nullptr && last->buffer != nullptr) {
+    const uint32_t status = plat::snd::GetStatus(last->buffer);
+    if (status & (plat::snd::kStatusPlaying | plat::snd::kStatusLooping)) {
+      if (kVoicePriority[c] < kVoicePriority[lastC]) return;
+      last->Stop();
+    }
+  }
+  if (n < 0) {
+    int have[kVoiceLines], count = 0;
+    for (int l = 0; l < kVoiceLines; ++l)
+      if (Line(row, c, l) != nullptr) have[count++] = l;
+    if (count == 0) return;
+    n = have[r % count];
+  } else if (Line(row, c, n) == nullptr) {
+    return;
+  }
+  g_last[t->index] = LastVoice{t->serial, static_cast<int8_t>(c), static_cast<int8_t>(n)};
+  if (g_SystemBlock.BattleVoices == 0) return;
+  PlayAt(Line(row, c, n), BattleVoiceVolume);
+}
+
+void VOICE_Test(int row, int c, int n) { PlayAt(Line(row, c, n), BattleVoiceVolume); }
