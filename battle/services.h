@@ -1062,6 +1062,12 @@ struct BulletTable {
 };
 extern BulletTable g_BulletTable;
 
+// Reads "Dat\Waza\Tama.dat" with spare zero records after its count (the
+// battle's start); 1 read, 0 not. A missing file is written from the
+// current table (only when none exists); any other failure writes nothing.
+int TAMA_Data_Load(int spare);
+// Frees the whole table (the battle's end); 1.
+int TAMA_Data_Del();
 void TAMA_Type_Ins(int i);
 void TAMA_Type_Del(int i);
 void TAMA_Type_Copy(int a, int b);

@@ -685,7 +685,8 @@ int WAZA_Main(TASK* t) {
       b->bodyDepth = static_cast<int16_t>(std::abs(pat->boxes[4].bottom));
     }
   }
-  TAMA_UpdateTable[b->shotClass < 3 ? b->shotClass : 0](t);
+  // The volley of the phase's own fire record, as its set-up on the fire frame.
+  TAMA_UpdateTable[p->fire.shotClass < 3 ? p->fire.shotClass : 0](t);
   if (t->motion != nullptr) {
     const int32_t* pos = t->motion->ipos;
     WAZA_EftSpec_Spawn(t, &p->alwaysEffect, pos[0], pos[1], pos[2]);
