@@ -85,3 +85,7 @@ int TAMA_Chain_Count(TASK* firer);
 
 // The bullet table's file.
 inline constexpr const char* kTamaFile = "Dat\\Waza\\Tama.dat";
+// Makes the table the list in the bytes (spare zero records after its
+// count, not counted); fire records naming a type the table does not hold
+// are reported and neutralised. 1, or 0 (reported) leaving the table as it was.
+int TAMA_Data_Parse(const uint8_t* data, size_t size, int spare, const char* what);

@@ -63,14 +63,19 @@ int TAMA_Data_Load(int spare) {
     }
     return 0;
   }
+  if (!TAMA_Data_Parse(bytes.data(), bytes.size(), spare, name.c_str())) return 0;
+  SYS_DebugPrint(kTextTamaLoad, (g_BulletTable.count - (spare > 0 ? spare : 0)) * 112);
+  return 1;
+}
+
+int TAMA_Data_Parse(const uint8_t* data, size_t size, int spare, const char* what) {
   WazaRecord* records = nullptr;
   int16_t count = 0;
-  if (!WAZA_List_Parse(bytes.data(), bytes.size(), spare, name.c_str(), &records, &count)) return 0;
+  if (!WAZA_List_Parse(data, size, spare, what, &records, &count)) return 0;
   TAMA_Type_Del(-1);
   g_BulletTable.records = records;
   g_BulletTable.count = count;
   CheckTypes();
-  SYS_DebugPrint(kTextTamaLoad, count * 112);
   return 1;
 }
 
