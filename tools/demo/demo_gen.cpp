@@ -1,0 +1,435 @@
+// Writes the demo game folder: the archives the adventure start-up opens,
+// fonts rendered from a TrueType font, pictures drawn from shapes and
+// gradients, synthesised sounds and the title scenario assembled from its
+// source. Every byte follows from the inputs, so two runs write the same
+// folder.
+//
+//   veltrane_demo_gen OUT_FOLDER TITLE_SOURCE FONT_FILE
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "adventure/settings/info_tables.h"
+#include "engine/sound/sound_effect.h"
+#include "engine/text/font.h"
+#include "tests/support/adventure_data.h"
+#include "tests/support/ani_files.h"
+#include "tests/support/font_files.h"
+#include "tests/support/image_files.h"
+#include "tests/support/pac_writer.h"
+#include "tests/support/script_assembler.h"
+#include "tests/support/sound_files.h"
+#include "tests/support/sprite_files.h"
+#include "tools/demo/glyphs.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Rgb {
+  int r, g, b;
+};
+
+// A 24-bit picture drawn in memory, written as a ".bmp".
+struct Picture {
+  int width, height;
+  std::vector<Rgb> px;
+  Picture(int w, int h, Rgb fill = {0, 0, 0}) : width(w), height(h), px(static_cast<size_t>(w * h), fill) {}
+  void Set(int x, int y, Rgb c) {
+    if (x >= 0 && y >= 0 && x < width && y < height) px[static_cast<size_t>(y * width + x)] = c;
+  }
+  void Fill(int l, int t, int r, int b, Rgb c) {
+    for (int y = t; y < b; ++y)
+      for (int x = l; x < r; ++x) Set(x, y, c);
+  }
+  // A vertical gradient from `top` to `bottom` over the rectangle.
+  void Gradient(int l, int t, int r, int b, Rgb top, Rgb bottom) {
+    const int h = std::max(1, b - t - 1);
+    for (int y = t; y < b; ++y) {
+      const int k = y - t;
+      const Rgb c{top.r + (bottom.r - top.r) * k / h, top.g + (bottom.g - top.g) * k / h,
+                  top.b + (bottom.b - top.b) * k / h};
+      for (int x = l; x < r; ++x) Set(x, y, c);
+    }
+  }
+  void Frame(int l, int t, int r, int b, Rgb c) {
+    Fill(l, t, r, t + 1, c);
+    Fill(l, b - 1, r, b, c);
+    Fill(l, t, l + 1, b, c);
+    Fill(r - 1, t, r, b, c);
+  }
+  void Disc(int cx, int cy, int radius, Rgb c) {
+    for (int y = cy - radius; y <= cy + radius; ++y)
+      for (int x = cx - radius; x <= cx + radius; ++x)
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius) Set(x, y, c);
+  }
+  Bytes Bmp() const {
+    fixtures::BmpLayout l;
+    l.width = width;
+    l.height = height;
+    l.bitCount = 24;
+    for (const Rgb& c : px) {
+      l.pixels.push_back(static_cast<uint8_t>(c.b));
+      l.pixels.push_back(static_cast<uint8_t>(c.g));
+      l.pixels.push_back(static_cast<uint8_t>(c.r));
+    }
+    return fixtures::MakeBmp(l);
+  }
+};
+
+uint16_t Pack565(Rgb c) {
+  return static_cast<uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
+}
+
+// --- text ------------------------------------------------------------------
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Every character of CP932 text: bytes below 0x80 and single-byte katakana as
+// themselves, double-byte characters as lead << 8 | trail.
+std::set<uint32_t> CharactersOf(const std::string& cp932) {
+  std::set<uint32_t> codes;
+  for (size_t i = 0; i < cp932.size(); ++i) {
+    const auto b = static_cast<uint8_t>(cp932[i]);
+    if (b < 0x80 || (b >= 0xA0 && b <= 0xDF)) {
+      codes.insert(b);
+    } else if (i + 1 < cp932.size()) {
+      codes.insert(static_cast<uint32_t>(b) << 8 | static_cast<uint8_t>(cp932[i + 1]));
+      ++i;
+    }
+  }
+  return codes;
+}
+
+// --- fonts -----------------------------------------------------------------
+
+// The adventure's 2-bit message font of half width w and height h holding
+// the characters given and the printable ASCII ones.
+Bytes AdvFont(demo::GlyphRenderer& glyphs, uint32_t w, uint32_t h, const std::set<uint32_t>& characters) {
+  std::vector<uint32_t> codes;
+  std::map<uint32_t, demo::GlyphImage> images;
+  std::set<uint32_t> all = characters;
+  for (uint32_t c = 0x20; c < 0x7F; ++c) all.insert(c);
+  for (uint32_t code : all) {
+    if (code < 0x20) continue;
+    const char32_t cp = demo::Cp932ToCodePoint(code);
+    if (cp == 0) continue;
+    const int cellW = static_cast<int>(code < 0x100 ? w : 2 * w);
+    images[code] = glyphs.Render(cp, cellW, static_cast<int>(h));
+    codes.push_back(code);
+  }
+  return fixtures::MakeAdvFnt(w, h, codes, [&](uint32_t code, int row, int column) {
+    const auto it = images.find(code);
+    return it == images.end() ? 0 : it->second.At(column, row) / 64;
+  });
+}
+
+// The engine's 1-bit font of W x H: every glyph the engine's tables index
+// that the TrueType font has.
+Bytes EngineFont(demo::GlyphRenderer& glyphs, int w, int h) {
+  std::map<int, uint32_t> half, full;  // glyph index -> code
+  for (uint32_t b = 0x20; b < 0x100; ++b) {
+    if (b >= 0x80 && b < 0xA0) continue;
+    if (b > 0xDF) continue;
+    const int i = FNT_HalfGlyph(static_cast<uint8_t>(b));
+    if (i >= 0 && i < kHalfGlyphs && !half.count(i)) half[i] = b;
+  }
+  for (uint32_t lead = 0x81; lead <= 0xEF; ++lead) {
+    if (lead >= 0xA0 && lead < 0xE0) continue;
+    for (uint32_t trail = 0x40; trail <= 0xFC; ++trail) {
+      if (trail == 0x7F) continue;
+      const uint32_t code = lead << 8 | trail;
+      const int i = FNT_FullGlyph(static_cast<uint16_t>(code));
+      if (i >= 0 && i < kFullGlyphs && i != kFullFallbackGlyph && !full.count(i)) full[i] = code;
+    }
+  }
+  std::map<std::pair<bool, int>, demo::GlyphImage> cache;
+  return fixtures::MakeFnt(w, h, [&](bool isFull, int index, int row) -> uint32_t {
+    const auto& table = isFull ? full : half;
+    const auto it = table.find(index);
+    if (it == table.end()) return 0;
+    auto key = std::make_pair(isFull, index);
+    auto c = cache.find(key);
+    if (c == cache.end()) {
+      const char32_t cp = demo::Cp932ToCodePoint(it->second);
+      c = cache.emplace(key, glyphs.Render(cp, isFull ? w : w / 2, h)).first;
+    }
+    uint32_t bits = 0;
+    for (int x = 0; x < c->second.width; ++x)
+      if (c->second.At(x, row) >= 128) bits |= 1u << x;
+    return bits;
+  });
+}
+
+// --- pictures --------------------------------------------------------------
+
+// The message window's frame pieces: sequence 0 holds one frame a tick.
+//   0, 1  drawn at the window's growing corner (a small diamond and its glow)
+//   2, 3  the top-left bracket and its glow
+//   4, 5  the name plate's backdrop and its underline (above the window)
+//   6, 7  the bottom-right bracket and its glow
+//   8     the read mark
+void MessageFrame(Bytes& ani, Bytes& sheet) {
+  Picture p(256, 96);
+  const Rgb edge{120, 230, 200}, glow{40, 110, 90};
+  // Name plate backdrop: 0..199 x 0..29.
+  p.Gradient(0, 0, 200, 30, {30, 90, 120}, {10, 30, 50});
+  p.Frame(0, 0, 200, 30, edge);
+  // Underline: 0..199 x 32..33.
+  p.Fill(0, 32, 200, 34, edge);
+  // Brackets 24 x 24 at (0, 40) and (24, 40); glows at (48, 40), (72, 40).
+  p.Fill(0, 40, 24, 43, edge);
+  p.Fill(0, 40, 3, 64, edge);
+  p.Fill(24 + 21, 40, 48, 64, edge);
+  p.Fill(24, 61, 48, 64, edge);
+  p.Fill(48, 40, 72, 46, glow);
+  p.Fill(72, 58, 96, 64, glow);
+  // Diamond and glow: 16 x 16 at (96, 40) and (112, 40).
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (std::abs(x - 8) + std::abs(y - 8) <= 6) p.Set(96 + x, 40 + y, edge);
+  p.Disc(120, 48, 7, glow);
+  // Read mark: 10 x 10 at (128, 40).
+  p.Disc(133, 45, 4, {250, 220, 90});
+  sheet = p.Bmp();
+
+  fixtures::AniSpec s;
+  s.sheet = "Message.bmp";
+  s.frames = {
+      {96, 40, 16, 16, 8, 8},     // 0 diamond, centred
+      {112, 40, 16, 16, 8, 8},    // 1 its glow
+      {0, 40, 24, 24, 4, 4},      // 2 top-left bracket
+      {48, 40, 24, 24, 4, 4},     // 3 its glow
+      {0, 0, 200, 30, -27, 40},   // 4 name plate backdrop, above the window
+      {0, 32, 200, 2, -27, 10},   // 5 its underline
+      {24, 40, 24, 24, 20, 20},   // 6 bottom-right bracket
+      {72, 40, 24, 24, 20, 20},   // 7 its glow
+      {128, 40, 10, 10, 0, 0},    // 8 read mark
+  };
+  std::vector<fixtures::AniKey> keys;
+  for (uint32_t f = 0; f < 9; ++f) keys.push_back({f, 1});
+  s.sequences = {keys};
+  ani = fixtures::MakeAni(s);
+}
+
+// The cursor marks: sequence 0 the voice mark, 1 the click mark, 2 the skip
+// mark; five frames of four ticks each.
+void CursorMarks(Bytes& ani, Bytes& sheet) {
+  Picture p(80, 48);
+  fixtures::AniSpec s;
+  s.sheet = "Cursor.bmp";
+  for (int seq = 0; seq < 3; ++seq) {
+    std::vector<fixtures::AniKey> keys;
+    for (int f = 0; f < 5; ++f) {
+      const int x = f * 16, y = seq * 16;
+      const Rgb c = seq == 0 ? Rgb{90, 200, 250} : seq == 1 ? Rgb{250, 230, 120} : Rgb{250, 120, 120};
+      if (seq == 1) {
+        for (int k = 0; k < 7; ++k) p.Fill(x + 4 + k / 2, y + 3 + k + f / 2, x + 12 - k / 2, y + 4 + k + f / 2, c);
+      } else {
+        p.Disc(x + 8, y + 8, 3 + f % 3, c);
+      }
+      s.frames.push_back({x, y, 16, 16, 0, 0});
+      keys.push_back({static_cast<uint32_t>(seq * 5 + f), 4});
+    }
+    s.sequences.push_back(keys);
+  }
+  sheet = p.Bmp();
+  ani = fixtures::MakeAni(s);
+}
+
+// The mouse cursor set: five shapes (an arrow in five tints), each one
+// pattern and one step.
+void MouseCursor(Bytes& set, Bytes& sheet) {
+  const int w = 16 * 5, h = 16;
+  sheet = fixtures::MakeSheet(w, h, [](int x, int y) -> uint16_t {
+    const int shape = x / 16, cx = x % 16;
+    const bool ink = cx <= y && cx + y / 2 < 14 && y < 15;
+    if (!ink) return 0;
+    const bool rim = cx == 0 || cx == y || cx + y / 2 == 13 || y == 14;
+    const Rgb fill[5] = {{250, 250, 250}, {250, 220, 120}, {120, 220, 250}, {200, 250, 160}, {250, 160, 200}};
+    return Pack565(rim ? Rgb{16, 16, 16} : fill[shape]);
+  });
+  fixtures::SprSpec s;
+  s.names = {"Cursor"};
+  for (int shape = 0; shape < 5; ++shape) {
+    s.patterns.push_back(fixtures::OnePart({0, 0, 16, 16}, {shape * 16, 0, shape * 16 + 16, 16}));
+    s.anims[shape] = {{static_cast<uint16_t>(shape), 1}};
+  }
+  set = fixtures::MakeSpr(s);
+}
+
+
+// A sheet of the 128 ASCII glyphs, 16 a row, each cell w x h, in one colour
+// over the black colour key.
+Bytes AsciiSheet(demo::GlyphRenderer& glyphs, int w, int h, Rgb ink) {
+  Picture p(16 * w, 8 * h);
+  for (uint32_t c = 0x21; c < 0x7F; ++c) {
+    const demo::GlyphImage g = glyphs.Render(c, w, h);
+    const int ox = static_cast<int>(c % 16) * w, oy = static_cast<int>(c / 16) * h;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (g.At(x, y) >= 96) p.Set(ox + x, oy + y, ink);
+  }
+  return p.Bmp();
+}
+
+// The debug font: glyphs "!" to "~" in one row of 8 x 8 cells (16-bit ".grp").
+Bytes DebugFont(demo::GlyphRenderer& glyphs) {
+  std::vector<demo::GlyphImage> cells;
+  for (uint32_t c = 33; c <= 126; ++c) cells.push_back(glyphs.Render(c, 8, 8));
+  return fixtures::MakeSheet(8 * static_cast<int>(cells.size()), 8, [&](int x, int y) -> uint16_t {
+    return cells[static_cast<size_t>(x / 8)].At(x % 8, y) >= 96 ? Pack565({250, 250, 250}) : 0;
+  });
+}
+
+// --- sounds ----------------------------------------------------------------
+
+// A tone of `ms` milliseconds at 22050 Hz, 16-bit mono: a sine sweeping from
+// f0 to f1 Hz under a short attack and a linear fade.
+Bytes Tone(double f0, double f1, int ms, double level = 0.35) {
+  const uint32_t rate = 22050;
+  const uint32_t frames = rate * static_cast<uint32_t>(ms) / 1000;
+  Bytes pcm;
+  double phase = 0;
+  for (uint32_t k = 0; k < frames; ++k) {
+    const double t = static_cast<double>(k) / frames;
+    const double f = f0 + (f1 - f0) * t;
+    phase += 2 * M_PI * f / rate;
+    const double env = std::min(1.0, k / 200.0) * (1 - t);
+    const auto v = static_cast<int16_t>(std::lround(std::sin(phase) * env * level * 32767));
+    pcm.push_back(static_cast<uint8_t>(v & 0xFF));
+    pcm.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+  }
+  return testsupport::MakeWav({}, pcm);
+}
+
+// The music track: eight bars of a square-ish arpeggio over a bass line.
+Bytes MusicTrack() {
+  const uint32_t rate = 22050;
+  const double notes[8] = {220.0, 261.6, 329.6, 392.0, 349.2, 293.7, 246.9, 196.0};
+  const uint32_t step = rate / 4;  // a quarter of a second a note
+  Bytes pcm;
+  double a = 0, bass = 0;
+  for (uint32_t k = 0; k < step * 32; ++k) {
+    const uint32_t n = k / step;
+    const double f = notes[(n * 3) % 8] * (n % 2 ? 2 : 1);
+    const double fb = notes[(n / 4) % 8] / 2;
+    a += 2 * M_PI * f / rate;
+    bass += 2 * M_PI * fb / rate;
+    const double within = static_cast<double>(k % step) / step;
+    const double v = 0.18 * std::tanh(3 * std::sin(a)) * (1 - within * 0.7) + 0.22 * std::sin(bass);
+    const auto s = static_cast<int16_t>(std::lround(v * 32767));
+    pcm.push_back(static_cast<uint8_t>(s & 0xFF));
+    pcm.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+  }
+  return testsupport::MakeWav({}, pcm);
+}
+
+// --- the folder ------------------------------------------------------------
+
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void Generate(const std::filesystem::path& out, const std::string& titleSource, const std::string& fontFile) {
+  demo::GlyphRenderer glyphs(fontFile);
+  const std::string title = demo::ToCp932(ReadText(titleSource));
+  const std::set<uint32_t> characters = CharactersOf(title);
+
+  std::map<std::string, std::vector<std::pair<std::string, Bytes>>> rows;
+  for (const std::string& row : testsupport::AdventureArchiveRows()) rows[row];
+
+  rows["Script"].push_back({"Title.bin", testsupport::AssembleScriptBytes(title)});
+
+  const std::pair<const char*, uint32_t> fonts[] = {{"g0612.fnt", 6}, {"g0816.fnt", 8}, {"g1224.fnt", 12},
+                                                    {"g1632.fnt", 16}};
+  for (const auto& [name, w] : fonts) rows["Font"].push_back({name, AdvFont(glyphs, w, 2 * w, characters)});
+
+  Bytes ani, sheet;
+  MessageFrame(ani, sheet);
+  rows["Bmp_adv"].push_back({"Message.ani", ani});
+  rows["Bmp_adv"].push_back({"Message.bmp", sheet});
+  CursorMarks(ani, sheet);
+  rows["Bmp_adv"].push_back({"Cursor.ani", ani});
+  rows["Bmp_adv"].push_back({"Cursor.bmp", sheet});
+
+  // The info tables: one zero record each but the music table's first row.
+  for (int id = 0; id < kInfoTableCount; ++id) {
+    const InfoTableDesc& d = InfoTable(id);
+    Bytes record(d.recordSize, 0);
+    if (std::strcmp(d.member, "BGMInfo.dat") == 0) std::memcpy(record.data(), "Demo01.wav", 10);
+    rows["Table"].push_back({d.member, record});
+  }
+  rows["Font"].push_back({"Font8.bmp", AsciiSheet(glyphs, 16, 16, {240, 240, 240})});
+  rows["Font"].push_back({"Font1.bmp", AsciiSheet(glyphs, 8, 8, {240, 240, 240})});
+  rows["Bgm"].push_back({"Demo01.wav", MusicTrack()});
+
+  // System sounds: nine short chimes.
+  for (int i = 1; i <= 9; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "System%02d.wav", i);
+    rows["Se_Adv"].push_back({name, Tone(440.0 + 60.0 * i, 660.0 + 80.0 * i, 120 + 10 * i)});
+  }
+
+  for (const auto& [row, members] : rows) {
+    testsupport::PacWriter pac;
+    for (const auto& m : members) pac.Add(m.first, m.second);
+    WriteBytes(out / (row + ".pac"), pac.Build());
+  }
+
+  // The engine's own files.
+  WriteBytes(out / "Dat" / "Fnt10x10.fnt", EngineFont(glyphs, 10, 10));
+  WriteBytes(out / "Dat" / "Fnt12x12.fnt", EngineFont(glyphs, 12, 12));
+  Bytes set;
+  MouseCursor(set, sheet);
+  WriteBytes(out / "Bmp" / "Cursor" / "Cursor.spr", set);
+  WriteBytes(out / "Bmp" / "Cursor" / "Cursor.grp", sheet);
+  WriteBytes(out / "Bmp" / "DebugEft.grp", DebugFont(glyphs));
+
+  // Every sound effect of the engine's table: a short sweep whose pitch
+  // follows the row, and the placeholder sound.
+  std::set<std::string> effects;
+  for (int id = 0; id < kSeRows; ++id) {
+    const std::string name = kSeInitialTable[id].name;
+    if (name.empty() || !effects.insert(name).second) continue;
+    const double f = 200.0 + 37.0 * (id % 40);
+    WriteBytes(out / "SE" / (name + ".wav"), Tone(f, f * (id % 2 ? 0.5 : 1.5), 90));
+  }
+  WriteBytes(out / "SE" / "Ganbare.wav", Tone(523.3, 784.0, 200));
+  WriteBytes(out / "Wav" / "Ganbare.wav", Tone(523.3, 784.0, 200));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s OUT_FOLDER TITLE_SOURCE FONT_FILE\n", argv[0]);
+    return 2;
+  }
+  try {
+    Generate(argv[1], argv[2], argv[3]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "demo: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
