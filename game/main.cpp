@@ -15,14 +15,28 @@
 //                               steps and the boxes move (for measuring).
 //   VELTRANE_PRESENT=renderer   frames go through SDL's renderer instead of the
 //                               program's own conversion into the window.
+//   VELTRANE_INPUT=FILE         (headless only) scripted input, one event a
+//                               line, "FRAME WHAT ...", in frame order:
+//                                 FRAME click X Y   left button held 2 frames at X, Y
+//                                 FRAME key DIK N   key (scan code) held N frames
+//                                 FRAME hash        prints "frame F hash H": H hashes
+//                                                   the game mode and the picture shown
+//                               "#" starts a comment; the program prints
+//                               "ended at frame F" when it ends.
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/services.h"
 #include "game/test_picture.h"
 #include "platform/files.h"
 #include "platform/backend.h"
+#include "platform/input.h"
 #include "platform/window.h"
 
 namespace {
@@ -80,9 +94,87 @@ void TestPictureIdle() {
   }
 }
 
+// Scripted input: events in frame order, and the releases they schedule.
+struct InputEvent {
+  uint32_t frame = 0;
+  std::string what;
+  int32_t a = 0, b = 0;
+};
+std::vector<InputEvent> g_input;
+size_t g_nextInput = 0;
+uint32_t g_releaseMouse = 0;
+std::vector<std::pair<uint32_t, int>> g_releaseKeys;  // frame, key
+
+bool ReadInputScript(const char* path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "VELTRANE_INPUT: cannot read %s\n", path);
+    return false;
+  }
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    InputEvent e;
+    if (!(words >> e.frame)) continue;
+    words >> e.what;
+    const bool ok = e.what == "hash" || ((e.what == "click" || e.what == "key") && (words >> e.a >> e.b));
+    if (!ok || (!g_input.empty() && e.frame < g_input.back().frame)) {
+      std::fprintf(stderr, "VELTRANE_INPUT: line %d is not an event in frame order\n", n);
+      return false;
+    }
+    g_input.push_back(e);
+  }
+  return true;
+}
+
+// FNV-1a over the game mode and the last picture shown.
+uint64_t StateHash() {
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  };
+  mix(static_cast<uint32_t>(GameMode), 4);
+  const auto& frames = plat::win::headless::Frames();
+  if (!frames.empty())
+    for (uint16_t px : frames.back().pixels) mix(px, 2);
+  return h;
+}
+
+void RunInputScript() {
+  namespace hin = plat::input::headless;
+  if (g_releaseMouse != 0 && FrameCount >= g_releaseMouse) {
+    hin::SetMouseButtons(false, false, false);
+    g_releaseMouse = 0;
+  }
+  for (auto it = g_releaseKeys.begin(); it != g_releaseKeys.end();) {
+    if (FrameCount >= it->first) {
+      hin::SetKey(it->second, false);
+      it = g_releaseKeys.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  while (g_nextInput < g_input.size() && g_input[g_nextInput].frame <= FrameCount) {
+    const InputEvent& e = g_input[g_nextInput++];
+    if (e.what == "click") {
+      hin::SetMouseClient(e.a, e.b);
+      hin::SetMouseButtons(true, false, false);
+      g_releaseMouse = FrameCount + 2;
+    } else if (e.what == "key") {
+      hin::SetKey(e.a, true);
+      g_releaseKeys.push_back({FrameCount + static_cast<uint32_t>(e.b), e.a});
+    } else {
+      std::printf("frame %" PRIu32 " hash %016" PRIx64 "\n", e.frame, StateHash());
+      std::fflush(stdout);
+    }
+  }
+}
+
 // After each idle wait (which in headless sleeps until the next frame is due).
 void HeadlessIdle() {
   if (g_pictureDir) TestPictureIdle();
+  if (!g_input.empty()) RunInputScript();
   if (g_closeAfterFrames == 0 || g_closeSent || FrameCount < g_closeAfterFrames) return;
   plat::win::PostMessage({plat::win::Msg::Close, 0, 0});
   g_closeSent = true;
@@ -100,9 +192,15 @@ int main() {
       const unsigned long n = std::strtoul(frames, &end, 10);
       if (end != frames && *end == '\0' && n > 0 && n <= UINT32_MAX) g_closeAfterFrames = static_cast<uint32_t>(n);
     }
+    if (const char* input = std::getenv("VELTRANE_INPUT"); input && *input) {
+      if (!ReadInputScript(input)) return 2;
+      plat::win::headless::SetFrameHistory(1);  // the picture the hashes take in
+    }
     SYS_SetIdleHook(HeadlessIdle);
   } else if (g_pictureDir) {
     SYS_SetIdleHook(TestPictureIdle);
   }
-  return SYS_WinMain();
+  const int code = SYS_WinMain();
+  if (!g_input.empty()) std::printf("ended at frame %" PRIu32 "\n", FrameCount);
+  return code;
 }

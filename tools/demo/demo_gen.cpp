@@ -23,6 +23,7 @@
 #include "engine/sound/sound_effect.h"
 #include "engine/text/font.h"
 #include "tests/support/adventure_data.h"
+#include "tests/support/battle_files.h"
 #include "tests/support/ani_files.h"
 #include "tests/support/font_files.h"
 #include "tests/support/image_files.h"
@@ -341,6 +342,86 @@ Bytes MusicTrack() {
   return testsupport::MakeWav({}, pcm);
 }
 
+
+// --- the battle's files ------------------------------------------------------
+
+// A mech kind's sheet: six poses of 64 x 80 (stand, walk, jump, attack, hit,
+// down) drawn as a gradient body, a head, arms and legs in the kind's colour.
+Bytes MechSheet(Rgb body) {
+  const int w = 64, h = 80;
+  return fixtures::MakeSheet(w * 6, h, [=](int x, int y) -> uint16_t {
+    const int pose = x / w, px = x % w;
+    const int lean = pose == 1 ? 4 : pose == 4 ? -6 : 0;
+    const int lift = pose == 2 ? 10 : pose == 5 ? -30 : 0;
+    const int cx = 32 + lean, by = 78 - lift;
+    auto shade = [&](int k) {
+      return Pack565({std::min(255, body.r * k / 8), std::min(255, body.g * k / 8), std::min(255, body.b * k / 8)});
+    };
+    if (pose == 5) {  // knocked down: the body lies along the ground
+      if (y >= 60 && y < 76 && px >= 4 && px < 60) return shade(4 + (y - 60) / 4);
+      return 0;
+    }
+    if (std::abs(px - cx) <= 8 && y >= by - 76 && y < by - 60) return shade(9);            // head
+    if (std::abs(px - cx) <= 14 && y >= by - 60 && y < by - 30) return shade(5 + (y - (by - 60)) / 10);  // body
+    if (y >= by - 30 && y < by && (std::abs(px - cx + 7) <= 4 || std::abs(px - cx - 7) <= 4)) return shade(4);  // legs
+    const int reach = pose == 3 ? 28 : 18;
+    if (y >= by - 56 && y < by - 50 && px > cx && px <= cx + reach) return shade(7);   // arm
+    return 0;
+  });
+}
+
+// The kind's sprite set: one sheet, a pattern a pose, every action showing
+// one of the poses (motion states not drawn yet show the standing pose), the
+// body's box in box 4.
+Bytes MechSet(const std::string& stem) {
+  fixtures::SprSpec s;
+  s.names = {stem};
+  for (int pose = 0; pose < 6; ++pose) {
+    fixtures::SprPattern p = fixtures::OnePart({-32, -80, 32, 0}, {pose * 64, 0, pose * 64 + 64, 80});
+    p.duration = 1;
+    p.boxes[4] = pose == 5 ? RECT{-28, -20, 28, 0} : RECT{-14, -76, 14, 0};
+    s.patterns.push_back(p);
+  }
+  // Actions: 0 stand, 1..3 walk and run, 4..7 jump and fall, 8..15 attacks,
+  // 16..19 hit, 20..23 down; the rest stand.
+  for (int action = 0; action < 64; ++action) {
+    const uint16_t pose = action == 0 ? 0 : action < 4 ? 1 : action < 8 ? 2 : action < 16 ? 3 : action < 20 ? 4 : action < 24 ? 5 : 0;
+    s.anims[action] = {{pose, 4}};
+  }
+  return fixtures::MakeSpr(s);
+}
+
+// The kind's skills: a melee blow and a shot, one phase of one frame each.
+Bytes MechSkills() {
+  fixtures::WazRecord melee(demo::ToCp932("パンチ"));
+  fixtures::WazPhase hit;
+  fixtures::WazFrame f;
+  f.Wait(8, 8).Action(8);
+  hit.frames.push_back(f);
+  melee.phases.push_back(hit);
+  melee.Order({0});
+  fixtures::WazRecord shot(demo::ToCp932("ショット"));
+  fixtures::WazPhase fire;
+  fixtures::WazFrame g;
+  g.Wait(12, 12).Action(9);
+  fire.frames.push_back(g);
+  shot.phases.push_back(fire);
+  shot.Order({0});
+  return fixtures::MakeWaz({melee, shot});
+}
+
+// The effect set: one sheet of sparks, a pattern a spark size.
+Bytes EffectSet(Bytes& sheet) {
+  sheet = fixtures::MakeSheet(64, 16, [](int x, int y) -> uint16_t {
+    const int cx = (x / 16) * 16 + 8, r = 2 + 2 * (x / 16);
+    return (x - cx) * (x - cx) + (y - 8) * (y - 8) <= r * r ? Pack565({255, 230 - 40 * (x / 16), 120}) : 0;
+  });
+  fixtures::SprSpec s;
+  s.names = {"Effect"};
+  for (int k = 0; k < 4; ++k) s.patterns.push_back(fixtures::OnePart({-8, -8, 8, 8}, {16 * k, 0, 16 * k + 16, 16}));
+  return fixtures::MakeSpr(s);
+}
+
 // --- the folder ------------------------------------------------------------
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
@@ -416,6 +497,24 @@ void Generate(const std::filesystem::path& out, const std::string& titleSource, 
   }
   WriteBytes(out / "SE" / "Ganbare.wav", Tone(523.3, 784.0, 200));
   WriteBytes(out / "Wav" / "Ganbare.wav", Tone(523.3, 784.0, 200));
+
+  // The battle's files: the roster of two kinds, their sprite sets, sheets
+  // and skills, and the effect set.
+  const std::pair<const char*, Rgb> kinds[] = {{"Demo01", {90, 150, 250}}, {"Demo02", {250, 110, 90}}};
+  std::vector<fixtures::RosterRow> roster(2);
+  roster[0].name = demo::ToCp932("アオバ");
+  roster[1].name = demo::ToCp932("アカネ");
+  for (size_t k = 0; k < 2; ++k) {
+    const std::string stem = kinds[k].first;
+    roster[k].stem = stem;
+    WriteBytes(out / "Bmp" / "Meka" / (stem + ".spr"), MechSet(stem));
+    WriteBytes(out / "Bmp" / "Meka" / (stem + ".grp"), MechSheet(kinds[k].second));
+    WriteBytes(out / "Dat" / "Waza" / (stem + ".waz"), MechSkills());
+  }
+  WriteBytes(out / "Dat" / "Meka.dat", fixtures::MakeRoster(roster));
+  const Bytes effectSet = EffectSet(sheet);
+  WriteBytes(out / "Bmp" / "Effect" / "Effect.spr", effectSet);
+  WriteBytes(out / "Bmp" / "Effect" / "Effect.grp", sheet);
 }
 
 }  // namespace
