@@ -2,6 +2,7 @@
 // loaded game, read marks) and the adventure commands 0..131, 209, 210; the
 // battle commands go to the battle director. Every index an argument gives is
 // checked against its table: a bad one is reported and the command ignored.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -60,6 +61,12 @@ class Command {
   bool Check(int32_t value, int32_t count, const char* what) const {
     if (value >= 0 && value < count) return true;
     AdvDebugReport("host command %d: %s %d lies outside 0..%d; the command is ignored", n_, what, value, count - 1);
+    return false;
+  }
+  // True unless a(i) + 1, which the command keeps or formats, is beyond 32 bits.
+  bool HasNext(int i, const char* what) const {
+    if (a(i) != INT32_MAX) return true;
+    AdvDebugReport("host command %d: %s %d + 1 lies outside 32 bits; the command is ignored", n_, what, a(i));
     return false;
   }
 
@@ -603,6 +610,7 @@ int32_t Adventure(const Command& c) {
       Create(HostScreen::kCgAlbum, p, c, kWaitCgAlbum);
       break;
     case 5: {
+      if (!c.HasNext(0, "replay")) break;
       MenuBar_SetKind(ActiveMenuBar, 2);
       char name[32];
       std::snprintf(name, sizeof name, kHostReplayScenarioFormat, c.a(0) + 1);
@@ -733,7 +741,7 @@ int32_t Adventure(const Command& c) {
       ScreenUtil(c);
       break;
     case 39:
-      if (ActiveRestTime == nullptr && mSCR_TimeLeft_Get(c.a(0)) != -999) {
+      if (ActiveRestTime == nullptr && c.HasNext(0, "rest-time selector") && mSCR_TimeLeft_Get(c.a(0)) != -999) {
         p[1] = c.a(0);
         if (ScreenObject* display = Create(HostScreen::kRestTimeDisplay, p, c, kWaitRun)) {
           ActiveRestTime = display;

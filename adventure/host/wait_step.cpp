@@ -64,7 +64,9 @@ bool EffectSoundDone() {
 // Mode 13: WaitCount frames, cut short by a click or by skipping.
 bool FramesDone() {
   if (WaitCount != 0 && SkipActive == 0 && !Click()) {
-    --WaitCount;
+    // A negative count runs down through the most negative value, as a
+    // 32-bit counter does, until a click or skipping ends it.
+    WaitCount = static_cast<int32_t>(static_cast<uint32_t>(WaitCount) - 1u);
     return false;
   }
   InputConsumed = 1;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -340,6 +341,7 @@ TEST_F(HostTest, OutOfRangeArgumentsAreReportedAndIgnored) {
       {115, {-2}},  {71, {3010, 0}}, {71, {0, 3010}}, {73, {-1, 0}}, {75, {3010}}, {77, {16}},
       {79, {-1}},   {83, {16, 0}}, {85, {16}},    {121, {128}},   {122, {-1}},    {124, {128}},
       {126, {128}}, {129, {6, 0, 16}}, {130, {6, 16}}, {44, {927}},
+      {5, {INT32_MAX}}, {39, {INT32_MAX}},  // a0 + 1 has no 32-bit value
   };
   plat::debugcapture::Take();
   const std::vector<uint8_t> state = StateImage();
@@ -580,6 +582,19 @@ TEST_F(HostTest, FrameCountWaitLastsNPlusOneFramesAndEndsOnAClick) {
   Click();
   AdvWaitStep();
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitClick));
+  EXPECT_EQ(InputConsumed, 1);
+
+  // A negative count runs down through the most negative one; a click ends it.
+  ClearInput();
+  WaitCount = INT32_MIN + 1;
+  AdvWaitMode = kWaitFrames;
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitFrames));
+  EXPECT_EQ(WaitCount, INT32_MAX - 1);
+  InputConsumed = 0;
+  Click();
+  AdvWaitStep();
+  EXPECT_NE(AdvWaitMode, static_cast<uint32_t>(kWaitFrames));
   EXPECT_EQ(InputConsumed, 1);
 }
 
