@@ -432,6 +432,7 @@ TASK* TAMA_Make(TASK* firer, int i) {
   const uint32_t serial = t->serial;
   WAZA_Phase_Enter(t, 0);
   if (!t->active || t->serial != serial) return nullptr;
+  HIT_Body_Set(t);
   if (MekaDataBlock* m = MEKA_Block(firer)) {
     const WazaRecord* fr = WAZA_Running(firer);
     if (fr != nullptr && fr->type == 1) m->chainFlag = 1;

@@ -1,6 +1,7 @@
 #include "tests/support/battle_harness.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -59,6 +60,21 @@ fixtures::SprSpec HarnessMechSprite() {
     for (int sector = 0; sector < 8; ++sector) s.patterns.push_back(Pattern(sector, g == 1));
   for (int a = 0; a < kMotionSequences; ++a) s.anims[a] = {{0, 4}, {0, 4}};
   s.anims[kHarnessStrikeAction] = {{8, 6}};
+  return s;
+}
+
+fixtures::SprSpec HarnessEffectSprite() {
+  fixtures::SprSpec s;
+  s.names = {"effect"};
+  for (int i = 0; i < 48; ++i) {
+    fixtures::SprPattern p = fixtures::OnePart(RECT{-2, -2, 2, 2}, RECT{0, 0, 4, 4});
+    p.boxes[2] = RECT{-6, -6, 6, 6};
+    p.boxes[4] = RECT{-4, -8, 4, 0};
+    p.boxes[8] = RECT{8, 0, 8, 0};
+    p.boxes[13] = RECT{-4, -4, 4, 4};
+    s.patterns.push_back(p);
+  }
+  for (int a = 0; a < 256; ++a) s.anims[a] = {{0, 2}};
   return s;
 }
 
@@ -143,6 +159,22 @@ BattleHarness::BattleHarness(const BattleHarnessOptions& o) {
   if (view_ == nullptr || HIT_ColMgr_Make() == nullptr) return;
 
   const std::vector<uint8_t> sheet = fixtures::MakeSheet(4, 4, [](int, int) { return uint16_t{0x1234}; });
+  Write("Bmp\\Effect\\effect.grp", sheet);
+  Write("Bmp\\Effect\\Effect.spr", fixtures::MakeSpr(HarnessEffectSprite()));
+  EFT_Init();
+  if (EffectSpriteSetSlot < 0) return;
+  if (!o.bullets.empty()) {
+    Write("Dat\\Waza\\Tama.dat", fixtures::MakeTama(o.bullets));
+    if (TAMA_Data_Load(0) != 1) return;
+  }
+  if (o.voices) {
+    std::map<std::pair<int, int>, std::string> lines;
+    for (int c = 0; c < 12; ++c) lines[{c, 0}] = "line.wav";
+    const PcmSpec spec{22050, 16, 1};
+    Write("Se\\Voice\\line.wav", MakeWav(spec, ConstantPcm(spec, 2205, 800)));
+    Write("Dat\\BatVoice\\Hero.dat", fixtures::MakeVoiceList(lines));
+    Write("Dat\\BatVoice\\Rival.dat", fixtures::MakeVoiceList(lines));
+  }
   const char* stems[2] = {"Hero", "Rival"};
   for (int row = 0; row < 2; ++row) {
     SetKind(row, stems[row]);
@@ -152,14 +184,17 @@ BattleHarness::BattleHarness(const BattleHarnessOptions& o) {
     const auto& skills = row == 0 ? o.skills0 : o.skills1;
     Write("Dat\\Waza\\" + stem + ".waz",
           fixtures::MakeWaz(skills.empty() ? std::vector<fixtures::WazRecord>{HarnessStrike()} : skills));
-    MEKA_LoadData(row, 0);
+    MEKA_LoadData(row, o.voices ? 1 : 0);
     if (MekaDataRows[row].waza == nullptr) return;
   }
   ok_ = true;
 }
 
 BattleHarness::~BattleHarness() {
+  TASK_Del_Effects();
+  EFT_Stream_Del(-1);
   if (table_) g_BulletTable = saved_;
+  TAMA_Data_Del();
   for (int id = 0; id < kMekaSlotCount; ++id)
     if (TASK* t = MEKA_GetLive(id)) TASK_Del(t);
   MEKA_ClearSlots();
@@ -174,6 +209,7 @@ BattleHarness::~BattleHarness() {
     MekaDataRows[row] = MekaData{};
   }
   BattleClockStop = 0;
+  EFT_Exit();
   VEC_SetHooks({});
   SPR_SetOwnerHooks({});
   SPR_Shutdown();

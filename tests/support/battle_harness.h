@@ -20,6 +20,11 @@ struct BattleHarnessOptions {
   // The skills of kind 0 (the player's, roster row 0) and kind 1 (row 1);
   // empty: one strike each (HarnessStrike).
   std::vector<fixtures::WazRecord> skills0, skills1;
+  // The bullet table ("Dat\Waza\Tama.dat"); empty: none. Bullet types draw
+  // from the effect set (HarnessEffectSprite).
+  std::vector<fixtures::WazRecord> bullets;
+  // Voice lists for both kinds (needs sound): line 0 of every category.
+  bool voices = false;
   uint32_t seed = 1;
   // Sound on (a headless mixer on the test clock, a short effect file for
   // every row), so tests can ask which effects play.
@@ -36,6 +41,10 @@ fixtures::SprSpec HarnessMechSprite();
 // attack box 2, `power`, one hit on characters, a knock-back from the
 // attacker at 4 pixels a frame slowing by 0.25 a frame, recoil count 10.
 fixtures::WazRecord HarnessStrike(int power = 200, int frames = 12, int cost = 30);
+// The effect set "Bmp\Effect\Effect.spr": every action one step of pattern
+// 0 (two frames); each of its 48 patterns has body box 13 (-4, -4)..(4, 4),
+// hit box 2 (-6, -6)..(6, 6), box 4 (-4, -8)..(4, 0) and tip box 8 at (8, 0).
+fixtures::SprSpec HarnessEffectSprite();
 
 class BattleHarness {
  public:
