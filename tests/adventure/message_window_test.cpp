@@ -282,6 +282,25 @@ TEST_F(MessageWindowTest, FacesStayWithinAMessageAndCloseBetweenMessages) {
   EXPECT_EQ(static_cast<const MessageIcon*>(FaceIcons[0])->placeholder, 1);
 }
 
+TEST_F(MessageWindowTest, IconFadesEndWhenTheStepPassesTheirEnd) {
+  ObjectParams p;
+  p[1] = 0;
+  p.SetText(17, "A34.bmp");
+  auto* icon = static_cast<MessageIcon*>(AdvAddObject(new MessageIcon, &p));
+  icon->progress = 200;  // not on the 64 grid
+  icon->Update();
+  EXPECT_EQ(icon->state, 1);
+  EXPECT_EQ(icon->progress, 256);
+  icon->progress = 40;
+  icon->Hide(1);
+  icon->Update();
+  EXPECT_EQ(icon->state, 4);
+  icon->progress = 40;
+  icon->BeginClose();
+  icon->Update();
+  EXPECT_EQ(icon->dead, 1);
+}
+
 TEST_F(MessageWindowTest, HideFirstShowsTheMessageAfterTheZoom) {
   MessageWindow* w = Open(0, 0);
   Frames(8);
