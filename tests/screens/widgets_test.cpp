@@ -178,7 +178,9 @@ TEST_F(WidgetsTest, PolylineLightsItsHeadAndErasesFromTheStart) {
   world_.Frame();
   EXPECT_LT(t->LitCount(), 640);
   EXPECT_GE(t->points.back().age, 0);
-  for (int i = 0; i < 7; ++i) world_.Frame();
+  for (int i = 0; i < 5; ++i) world_.Frame();
+  EXPECT_EQ(t->dead, 0);
+  world_.Frame();  // the eighth erasing step
   EXPECT_EQ(t->dead, 1);
 }
 
