@@ -328,6 +328,10 @@ void Map_StepViewZooms();
 TASK* DOOR_MakeObject(int32_t index, int32_t kind, int32_t x, int32_t y);
 // Starts the object's current door kind.
 void DOOR_RunStep(TASK* object);
+// Plays action m of special animation object n: 1 started, 0 not registered
+// (reported); stops it (exec slot 0 back to idle).
+int DOOR_PlayAction(int n, int m);
+void DOOR_StopAction(int n);
 // Frees every map object task.
 void DOOR_RemoveMapObjects();
 void SYS_Nop();

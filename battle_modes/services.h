@@ -335,3 +335,29 @@ void HUD_SkillPanel_ClearRow(int row);
 void HUD_SkillPanel_DrawNums(int row);
 // The scripted-move runner of control modes 5 and 6.
 int32_t mSCR_Chr_Mov_Run(TASK* mech, int slot);
+
+// ---------------------------------------------------------------------------
+// What battle control and the battle commands call of the later modules
+// ---------------------------------------------------------------------------
+
+// The four HUD sheets; a mech's damage gauge; the skill panel of the
+// player's mech; HUD counter kind 0 (hits) or 1 (damage) at (x, y); the
+// lock-on sight; the combat-opening banner shown for a number of frames.
+void HUD_Bitmaps_Load();
+void HUD_Bitmaps_Free();
+TASK* DamageGauge(TASK* mech);
+TASK* HUD_SkillPanel_Make(TASK* mech);
+void HUD_SkillPanel_Del();
+TASK* HUD_Counter_Make(TASK* mech, int kind, int x, int y);
+TASK* HUD_LockSight_Make(TASK* mech);
+TASK* HUD_OpenCombat_Make(int frames);
+// Destroys the enemy spawner.
+void sECNT_Del();
+// Empties a mech ID's scripted-move record (its count of running moves too).
+void mSCR_Chr_Mov_Clear(int id);
+// The extra mode's loaded flags of mech numbers 75..79: 1 when set (cleared),
+// 0 when it already was (was not).
+int HELL_MechFlag_Set(int n);
+int HELL_MechFlag_Clear(int n);
+// The continuous mode's start kind: 0 new run, 1 resume, 2 replay playback.
+void CONT_SetStartKind(int kind);

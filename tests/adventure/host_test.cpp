@@ -953,10 +953,18 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
 )"}});
   ASSERT_TRUE(AdvJumpToScenario("Title.bin", 0));
   int frames = 0;
+  bool fought = false;
   while (!(AdvWaitMode == kWaitBattle && GameMode == 12) && frames < 200) {
     Frame();
     ++frames;
+    // The fight itself is the battle tests' business: with no mech placed it
+    // would never end, so it is left at once.
+    if (GameMode == GM_BATTLE) {
+      fought = true;
+      BAT_Exit();
+    }
   }
+  EXPECT_TRUE(fought);
   EXPECT_LT(frames, 20);
   EXPECT_EQ(GameMode, 12);
   GameState& g = *g_GameState;
