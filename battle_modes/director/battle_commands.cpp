@@ -349,8 +349,7 @@ void mSCR_Mech_Remove(int id) {
   TASK* t = MEKA_GetLive(id);
   if (t == nullptr) return;
   MEKA_ReleaseTargetOf(id);
-  const int team = WAZA_Block(t)->team;
-  if (team >= 0 && team < kDirTeams) --g_Director.teamCount[team];
+  mSCR_Team_Leave(WAZA_Block(t)->team);
   mSCR_Chr_Mov_Clear(id);
   TASK_Del(t);
   MekaSlot[id] = nullptr;
@@ -368,8 +367,9 @@ void mSCR_Mech_Del(int id) {
   if (id != -1) g_Director.teamCount[1] = 0;
 }
 
+// A mech made outside mSCR_Mech_Put was never counted: a count stays at 0.
 void mSCR_Team_Leave(int team) {
-  if (team >= 0 && team < kDirTeams) --g_Director.teamCount[team];
+  if (team >= 0 && team < kDirTeams && g_Director.teamCount[team] > 0) --g_Director.teamCount[team];
 }
 
 int mSCR_Enemy_Count() {

@@ -65,10 +65,14 @@ void BAT_Kind_Set(int kind) {
 }
 
 void BAT_Res_Load() {
+  TAMA_Data_Load(0);
   if (HIT_ColMgrTask == nullptr && HIT_ColMgr_Make() == nullptr) SYS_DebugPrint("BAT_Res_Load: no collision manager task");
 }
 
-void BAT_Res_Free() { HIT_ColMgr_Del(); }
+void BAT_Res_Free() {
+  TAMA_Data_Del();
+  HIT_ColMgr_Del();
+}
 
 void BAT_Start() {
   RP_SwitchScenePasses(1);
