@@ -1243,3 +1243,40 @@ void CPU_Step_Copy(CpuPattern* pattern, int a, int b);
 void CPU_Reaction_Ins(CpuData* data, int i);
 void CPU_Reaction_Del(CpuData* data, int i);
 void CPU_Reaction_Copy(CpuData* data, int a, int b);
+
+// The runtime state of a computer-controlled mech (type 4), in the mech data
+// block's CPU state (84 bytes are allocated). Records are named by index into
+// the kind's lists, so a list the editor changes leaves no stale address.
+struct CpuState {
+  uint8_t behaviorPhase;  // 0 choose, 1 waiting for the start delay, 2 running
+  uint8_t ready;          // 0: wait until the running skill ends
+  uint16_t elapsed;       // frames the behaviour has run
+  int32_t behaviorCountdown;
+  int16_t behavior;       // current behaviour, -1 none
+  uint8_t patternPhase;   // 0 idle, 1 running, 2 waiting for the skill to end
+  uint8_t reactionPhase;  // 0 none, 1 counting down, 2 done
+  int32_t stepCountdown;
+  int16_t step, pattern;  // current step and pattern, -1 none
+  int16_t reaction;       // current reaction, -1 none
+  int16_t spare;
+  int32_t reactionCountdown;
+  int32_t moveTarget;     // link of the task followed (WAZA_Link), 0 none
+  int32_t pointX, pointY, pointZ;  // move point, relative to the mech
+  int16_t wanderAngle;    // 0..359
+  int8_t wanderTurn;      // -8..7
+  uint8_t reserved;
+  int32_t behaviorAngle;
+  int32_t row;            // the kind whose program runs
+};
+static_assert(sizeof(CpuState) <= 84);
+
+// The state of a type-4 mech, or null.
+CpuState* CPU_State_Of(TASK* mech);
+// Indices -1, ready, phases 0, the mech's kind (MEKA_SetParams, MEKA_ResetState).
+void CPU_State_Init(TASK* mech);
+// The pattern runner starts again (a mech getting up).
+void CPU_Pattern_Reset(TASK* mech);
+// The AI's two switches, movement and patterns (both on at first): -999
+// keeps, 2 toggles, other values set; movement switched off puts every
+// computer mech into motion state 0.
+void CPU_Debug_Set(int move, int pattern);

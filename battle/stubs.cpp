@@ -22,9 +22,4 @@ int16_t* MEKA_BarsLeftOf(TASK* mech) {
   return h ? &h->barsLeft : nullptr;
 }
 
-// Stand-in until the computer opponents: nobody reacts.
-int CPU_CheckReaction(TASK*) { return 0; }
-// Stand-in until the computer opponents: a computer mech stands.
-void CpuAiStep(TASK*) {}
-
 int MEKA_SideOf(TASK* mech) { return (mech && mech->battle) ? mech->battle->raw[3] : -1; }

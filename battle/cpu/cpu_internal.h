@@ -40,3 +40,41 @@ void CPU_Condition_Default(CpuCondition* c);
 void CPU_Behavior_Default(CpuBehavior* b);
 void CPU_Step_Default(CpuStep* s);
 void CPU_Reaction_Default(CpuReaction* r);
+
+// Behaviour --------------------------------------------------------------------------------
+
+// One entrant of a weighted draw: a record index and its weight (per mille).
+struct CpuEntrant {
+  int index;
+  int weight;
+};
+// Draw modes: rounds until one round picks exactly one entrant (bounded; the
+// heaviest entrant when none does), or one round taking its last pick.
+constexpr int kCpuDrawUntilOne = 0, kCpuDrawOnce = 1;
+// Picks among the entrants (their weights may be halved): the index, -1 for
+// none. With several entrants, weights are halved while two reach 1000.
+int CPU_Draw(CpuEntrant* entrants, int count, int mode);
+
+// 1 when none of the situations the mask names holds for the mech;
+// forBehavior applies the rule for behaviour checks (bits 0..7 ignored once
+// the behaviour countdown has run out and the low byte is 255).
+int CPU_CheckExclude(TASK* t, uint32_t mask, int forBehavior);
+int CPU_CheckCond(TASK* t, const CpuCondition* c, int priority, int forStep);
+
+int CPU_Behavior_Choose(TASK* t);
+void CPU_Behavior_Start(TASK* t, int i);
+int CPU_Behavior_Keep(TASK* t);
+void CPU_Behavior_End(TASK* t);
+void CPU_Behavior_Run(TASK* t);
+void CPU_Move_Step(TASK* t);
+int CPU_Pattern_Choose(TASK* t, int repeat);
+void CPU_Pattern_Run(TASK* t);
+void CPU_Step_Start(TASK* t, int pattern, int step);
+int CPU_Step_Check(TASK* t);
+void CPU_Step_Clear(TASK* t);
+int CPU_Reaction_Choose(TASK* target, int attackKind, int range, int height);
+void CPU_Reaction_Start(TASK* target, int i);
+void CPU_Reaction_Run(TASK* t);
+void CPU_Reaction_Reset(TASK* t);
+// The switch: 0 movement, 1 patterns.
+int CPU_Debug_Get(int which);

@@ -502,6 +502,7 @@ int32_t GetUpInit(TASK* t, int, int) {
   m->posture = 3;
   Vec0Off(t);
   SetAnim(t, 5, 1, 0);
+  CPU_Pattern_Reset(t);
   if (plat::Rand() % 3 == 0) VOICE_Play(t, 6, -1);
   m->comboBonus = 0;
   return 0;
@@ -947,6 +948,7 @@ void MEKA_SetParams(TASK* t, int init) {
     m->shootHeatRate = I16(std::max(v[12] - v[13] * level, 0));
     m->bodyKind = body;
     std::memcpy(m->motionSe, se, sizeof se);
+    if (m->type == 4) CPU_State_Init(t);
   }
   if (m->type <= 3) m->skillBlock = &PilotSkills[(m->type == 0 || m->type == 2) ? 0 : 1];
   m->heat = 0;
@@ -1011,7 +1013,7 @@ int MEKA_ResetState(TASK* t, int init) {
   m->queuedSlot = -1;
   m->motionState = 255;
   MEKA_SetMotion(t, 0);
-  if (m->cpuState != nullptr) std::memset(m->cpuState, 0, 84);
+  CPU_State_Init(t);
   return 1;
 }
 
