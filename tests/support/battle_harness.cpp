@@ -181,6 +181,8 @@ BattleHarness::BattleHarness(const BattleHarnessOptions& o) {
     const std::string stem = stems[row];
     Write("Bmp\\Meka\\harness.grp", sheet);
     Write("Bmp\\Meka\\" + stem + ".spr", fixtures::MakeSpr(HarnessMechSprite()));
+    const auto& cpu = row == 0 ? o.cpu0 : o.cpu1;
+    if (!cpu.empty()) Write("Dat\\Cpu\\" + stem + ".cpu", cpu);
     const auto& skills = row == 0 ? o.skills0 : o.skills1;
     Write("Dat\\Waza\\" + stem + ".waz",
           fixtures::MakeWaz(skills.empty() ? std::vector<fixtures::WazRecord>{HarnessStrike()} : skills));

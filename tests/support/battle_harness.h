@@ -29,6 +29,9 @@ struct BattleHarnessOptions {
   // Sound on (a headless mixer on the test clock, a short effect file for
   // every row), so tests can ask which effects play.
   bool sound = false;
+  // The ".cpu" programs of kinds 0 and 1; empty: none is written (the kind
+  // takes the defaults).
+  std::vector<uint8_t> cpu0, cpu1;
 };
 
 // Sprite layout of the harness kinds: every motion sequence shows pattern
