@@ -1,6 +1,7 @@
 // The adventure frame (input flags, play clock, shake, wait step, objects)
 // and the cursor marks drawn after the screen objects.
 #include <algorithm>
+#include <cstdint>
 
 #include "adventure/files/pac_archive.h"
 #include "adventure/media/ani_file.h"
@@ -74,7 +75,10 @@ void NoteMouseMove() {
 
 void StepShake() {
   GameState& s = *g_GameState;
-  s.shakeAmplitude -= s.shakeDecay;
+  // A negative decay makes the shake grow: it stops growing at the largest
+  // amplitude instead of overflowing.
+  const int64_t next = int64_t{s.shakeAmplitude} - s.shakeDecay;
+  s.shakeAmplitude = static_cast<int32_t>(std::clamp<int64_t>(next, INT32_MIN, INT32_MAX));
   if (s.shakeAmplitude > 0) {
     const int32_t range = s.shakeAmplitude / 16;
     ShakeX = plat::Rand() % (range + 1) - range / 2;

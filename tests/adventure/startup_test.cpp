@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -328,6 +329,21 @@ TEST_F(FrameTest, ShakeBelowSixteenHasNoOffset) {
   }
   s.shakeAmplitude = 1;
   s.shakeDecay = 5;
+  Frame();
+  EXPECT_EQ(s.shakeAmplitude, 0);
+  EXPECT_EQ(ShakeX, 0);
+  // A negative decay grows the shake up to the largest amplitude, and a step
+  // below the smallest one ends it.
+  s.shakeAmplitude = INT32_MAX - 10;
+  s.shakeDecay = -1000;
+  Frame();
+  EXPECT_EQ(s.shakeAmplitude, INT32_MAX);
+  s.shakeDecay = INT32_MIN;
+  Frame();
+  EXPECT_EQ(s.shakeAmplitude, INT32_MAX);
+  EXPECT_LE(ShakeX, INT32_MAX / 32);
+  s.shakeAmplitude = INT32_MIN;
+  s.shakeDecay = INT32_MAX;
   Frame();
   EXPECT_EQ(s.shakeAmplitude, 0);
   EXPECT_EQ(ShakeX, 0);
