@@ -1,5 +1,7 @@
 #include "adventure/runtime/runtime_functions.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "adventure/adv_debug.h"
@@ -27,7 +29,8 @@ int32_t AdvScaleFadeStep(int32_t step) {
       return step > 0 && half < 1 ? 1 : half;
     }
     case 3:
-      return step * 2;
+      // Doubled; a step beyond half the range keeps the largest value.
+      return static_cast<int32_t>(std::clamp<int64_t>(int64_t{step} * 2, INT32_MIN, INT32_MAX));
     default:
       return step;
   }

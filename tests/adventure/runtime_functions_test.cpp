@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -72,7 +73,8 @@ class RuntimeTest : public ::testing::Test {
 TEST_F(RuntimeTest, FadeSpeedScalesTheStep) {
   const struct {
     int32_t speed, step, want;
-  } cases[] = {{1, 25, 12}, {3, 25, 50}, {2, 25, 25}, {0, 25, 25}, {1, 1, 1}, {1, 2, 1}, {1, 0, 0}, {3, 1, 2}};
+  } cases[] = {{1, 25, 12}, {3, 25, 50}, {2, 25, 25}, {0, 25, 25}, {1, 1, 1}, {1, 2, 1}, {1, 0, 0}, {3, 1, 2},
+                 {3, INT32_MAX, INT32_MAX}, {3, INT32_MIN, INT32_MIN}, {1, INT32_MIN, INT32_MIN / 2}};
   for (const auto& c : cases) {
     g_SystemBlock.FadeSpeed = c.speed;
     EXPECT_EQ(AdvScaleFadeStep(c.step), c.want) << c.speed << " " << c.step;
