@@ -68,6 +68,8 @@ int CountType(int type) {
   return n;
 }
 
+int B0Segments(TASK* firer) { return TAMA_Chain_Count(firer); }
+
 struct Volley {
   std::vector<uint64_t> hashes;
   int most = 0, left = -1;
@@ -139,6 +141,56 @@ TEST(BattleBullets, StreamsAndVoicesInBattle) {
   ASSERT_NE(s, nullptr);
   ASSERT_NE(s->buffer, nullptr);
   EXPECT_NE(plat::snd::GetStatus(s->buffer) & plat::snd::kStatusPlaying, 0u);
+}
+
+// A laser segment: follows the previous segment's tip (box 8, eight pixels
+// on), blocked by cells, ended by the obstacle slot.
+fixtures::WazRecord Segment() {
+  fixtures::WazRecord r("segment");
+  fixtures::WazPhase p;
+  for (int k = 0; k < 4; ++k) p.Put8(1 + static_cast<size_t>(k), 0);
+  p.Put8(16, 99);
+  p.Put8(345, 6);     // origin: the previous bullet
+  p.Put8(356, 3);     // one box
+  p.Put16(358, 9);    // box 8
+  p.Put16(154, 20);
+  fixtures::WazFrame f;
+  f.Wait(300, 300).Action(10);
+  f.Put8(9, 2);
+  p.frames = {f};
+  r.phases = {p};
+  return r;
+}
+
+TEST(BattleBullets, ALaserOfFortySegmentsStopsAtTheWall) {
+  BattleHarnessOptions o;
+  fixtures::WazRecord laser = Gun(40, 400, 1);
+  o.skills0 = {laser};
+  o.solidBits = 7;  // the border blocks bullets too
+  o.bullets = {Segment()};
+  BattleHarness h(o);
+  ASSERT_TRUE(h.ok());
+  // The map's right border (column 63) starts at x = 1008.
+  TASK* p = h.Place(0, 0, 0, 0, 800, 200);
+  h.Place(1, 1, 1, 4, 200, 400, 0, 180, 2);
+  ASSERT_EQ(WAZA_Start(p, 0), 1);
+  // Forty segments are fired at once, each at its predecessor's tip (the
+  // first at the firer, 8 pixels apart); the fourteen whose body reaches the
+  // wall end in the same frame, the chain staying linked.
+  h.Frame(0);
+  EXPECT_EQ(B0Segments(p), 26);
+  for (int f = 0; f < 4; ++f) h.Frame(0);
+  EXPECT_EQ(B0Segments(p), 26);
+  std::vector<int32_t> xs;
+  for (TASK* s = WAZA_LinkTask(p->work[kTamaLinkFirst]); s != nullptr && s->type == TT_TAMA;
+       s = WAZA_LinkTask(s->work[kTamaLinkNext]))
+    xs.push_back(s->motion->ipos[0]);
+  ASSERT_EQ(xs.size(), 26u);
+  for (size_t k = 0; k < xs.size(); ++k) EXPECT_EQ(xs[k], 800 + 8 * static_cast<int32_t>(k)) << k;
+  for (int i = TASK_DATA.activeHead; i >= 0; i = TASK_DATA.rec[i]->next)
+    if (TASK_DATA.rec[i]->type == TT_TAMA) {
+      EXPECT_LT(TASK_DATA.rec[i]->motion->ipos[0], 1008);
+    }
 }
 
 }  // namespace

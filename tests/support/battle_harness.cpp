@@ -147,11 +147,11 @@ BattleHarness::BattleHarness(const BattleHarnessOptions& o) {
     for (int x = 0; x < o.columns; ++x) {
       m.chips.push_back(static_cast<uint16_t>((x + y) % 8));
       const bool border = x == 0 || y == 0 || x == o.columns - 1 || y == o.rows - 1;
-      m.attrA.push_back(border ? 1 : 0);
+      m.attrA.push_back(border ? o.solidBits : 0);
       m.attrB.push_back(0);
     }
   for (auto [x, y] : o.solid)
-    if (x >= 0 && y >= 0 && x < o.columns && y < o.rows) m.attrA[static_cast<size_t>(y * o.columns + x)] = 1;
+    if (x >= 0 && y >= 0 && x < o.columns && y < o.rows) m.attrA[static_cast<size_t>(y * o.columns + x)] = o.solidBits;
   Write("Bmp\\Map\\chips.grp", fixtures::MakeChipSheet(8, 8));
   Write("Bmp\\Map\\arena.map", fixtures::MakeMap(m));
   if (Map_Load("arena") != 1 || Map_SelectArea(0) != 1) return;

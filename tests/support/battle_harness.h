@@ -17,6 +17,8 @@ namespace testsupport {
 struct BattleHarnessOptions {
   int32_t columns = 64, rows = 32;  // the map in cells; its border cells are solid
   std::vector<std::pair<int, int>> solid;  // further solid cells (attribute A bit 0)
+  // Attribute A of the border and the solid cells (bits 1 and 2 also block bullets).
+  uint8_t solidBits = 1;
   // The skills of kind 0 (the player's, roster row 0) and kind 1 (row 1);
   // empty: one strike each (HarnessStrike).
   std::vector<fixtures::WazRecord> skills0, skills1;
