@@ -163,7 +163,6 @@ void StartLanding(TASK* t) {
   b->landingStep = static_cast<int8_t>(std::min(impact, 3));
   b->verticalSpeed = 0;
   SetAnim(t, 28, 1, 0);
-  b->motionCounter = 28;  // the landing animation now shown
   if (SpriteObject* o = Sprite(t)) o->timer = 0;
 }
 
@@ -171,7 +170,7 @@ void StartLanding(TASK* t) {
 void StepLanding(TASK* t) {
   BattleBlock* b = WAZA_Block(t);
   if (!AnimStopped(t)) return;
-  const int cur = static_cast<int>(b->motionCounter);
+  const int cur = t->disp->anim;
   const int step = b->landingStep;
   const int impact = b->landingImpact;
   int next;
@@ -187,12 +186,10 @@ void StepLanding(TASK* t) {
     time = impact;
   } else {
     b->landingStep = -1;
-    b->motionCounter = 0;
     ShowRequest(t);
     return;
   }
   SetAnim(t, next, 1, 0);
-  b->motionCounter = static_cast<uint32_t>(next);
   if (SpriteObject* o = Sprite(t)) o->timer = static_cast<int16_t>(time);
 }
 
@@ -315,6 +312,7 @@ int32_t WalkRun(TASK* t, int) {
     }
     const bool footfall = !standard || (b->motionCounter & 1) != 0;
     if (footfall) {
+      EFT_BodySurface(t, 4);
       Map_QuakeViewsAt(t->motion->ipos[0], t->motion->ipos[1], 0, standard ? 4 : 2);
       PlaySe(m->motionSe[0], 0);
     }
@@ -712,6 +710,8 @@ int32_t CtrlNone(TASK* t, int) {
   return t->next;
 }
 
+int StateRules(TASK* t, int direction);
+
 int32_t CtrlAuto(TASK* t, int) {
   if (MEKA_TickDefeatTimer(t)) return TASK_KILL;
   MEKA_AutoTarget(t);
@@ -724,7 +724,7 @@ int32_t CtrlAuto(TASK* t, int) {
   MEKA_CheckLanding(t);
   if (m->motionState == 3 && Speed(t) == 0) MEKA_SetMotion(t, 0);
   if (m->motionState == 6 || m->motionState == 7)
-    if (!MEKA_StepMotion(t, -1)) return TASK_KILL;
+    if (!StateRules(t, -1)) return TASK_KILL;
   MEKA_TickCombo(t);
   if (m->guard > 0) --m->guard;
   CpuAiStep(t);
@@ -1175,6 +1175,7 @@ int MEKA_CheckLanding(TASK* t) {
     SE_Play(vs < 1500 ? 40 : 41, 0);
   }
   Map_QuakeOtherViewsAt(ViewOf(t), t->motion->ipos[0], t->motion->ipos[1], 0, (vs / 1024) * 2 + 4);
+  EFT_BodySurface(t, 4);
   if (DownRuns(t)) {
     MEKA_SetMotion(t, 6);
   } else {
@@ -1188,10 +1189,13 @@ int MEKA_CheckLanding(TASK* t) {
   return 1;
 }
 
-int MEKA_StepMotion(TASK* t, int direction) {
+namespace {
+
+// The state rules of MEKA_StepMotion after its landing check; 0 when the
+// mech was defeated.
+int StateRules(TASK* t, int direction) {
   MekaDataBlock* m = MEKA_Block(t);
   BattleBlock* b = WAZA_Block(t);
-  MEKA_CheckLanding(t);
   switch (m->motionState) {
     case 0:
       if (direction >= 0) MEKA_SetMotion(t, 1);
@@ -1239,4 +1243,11 @@ int MEKA_StepMotion(TASK* t, int direction) {
       break;
   }
   return 1;
+}
+
+}  // namespace
+
+int MEKA_StepMotion(TASK* t, int direction) {
+  MEKA_CheckLanding(t);
+  return StateRules(t, direction);
 }

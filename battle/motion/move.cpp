@@ -478,12 +478,11 @@ void WAZA_Jump_Step(TASK* t) {
       b->verticalSpeed = std::abs(b->verticalSpeed);
       b->blowAway = 100;
     }
-    if (!IsMech(t) && p != nullptr && (p->flags & 1))
-      EFT_Make(t, 2, m->ipos[0], m->ipos[1], 0);
+    if (!IsMech(t) && p != nullptr && (p->flags & 1)) EFT_SurfaceHit(t, m->ipos[0], m->ipos[1], -1);
   }
   m->pos[2] = static_cast<int32_t>(std::clamp<int64_t>(z, 0, INT32_MAX));
   m->ipos[2] = m->pos[2] >> 16;
-  if (IsMech(t) && wasGround && m->ipos[2] >= 1) EFT_Make(t, 2, m->ipos[0], m->ipos[1], 0);
+  if (IsMech(t) && wasGround && m->ipos[2] >= 1) EFT_SurfaceHit(t, m->ipos[0], m->ipos[1], 0);
   if (o != nullptr) o->z = m->ipos[2];
 }
 
@@ -619,7 +618,11 @@ int MOVE_Proc(TASK*, TASK** list, int n) {
     TASK* t = list[i];
     BattleBlock* b = WAZA_Block(t);
     g_done[t->index] = 0;
-    if (b->frozen) continue;
+    if (b->frozen) {
+      // Held this frame: no fall, no landing to notice.
+      for (int k = 0; k < 3; ++k) t->motion->prev[k] = t->motion->ipos[k];
+      continue;
+    }
     VEC_Update(t, kMotionVectors);
     VEC_Compose(t);
     b->contactFlags = static_cast<uint8_t>(b->contactFlags & ~(kContactObjects | kContactCells | kContactEdges));
@@ -662,8 +665,26 @@ int MOVE_Proc(TASK*, TASK** list, int n) {
   }
   for (int i = 0; i < n; ++i) {
     TASK* t = list[i];
+    const bool moved = g_done[t->index] == 2;
     g_done[t->index] = 0;
-    WAZA_Block(t)->frozen = 0;
+    BattleBlock* b = WAZA_Block(t);
+    b->frozen = 0;
+    if (!moved) continue;
+    // Dust of a moving mech, trails of bullets.
+    const TaskMotion* m = t->motion;
+    const int32_t mx = std::abs(m->ipos[0] - m->prev[0]), my = std::abs(m->ipos[1] - m->prev[1]);
+    const WazaPhase* p = b->running ? WAZA_CurrentPhase(t) : nullptr;
+    const int s = p != nullptr ? p->smokeThreshold : -128;
+    if (IsMech(t)) {
+      const MekaDataBlock* md = MEKA_Block(t);
+      if (mx > 8 || my > 8 || m->ipos[2] > 0 || (md != nullptr && md->posture == 1)) {
+        EFT_BodySurface(t, 8);
+      } else if (s != -128 && (mx > s || my > s)) {
+        EFT_BodySurface(t, 8);
+      }
+    } else if (s != -128 && (mx > s || my > s)) {
+      EFT_SurfaceHit(t, m->prev[0], m->prev[1], -1);
+    }
   }
   return n;
 }

@@ -1,6 +1,7 @@
 // Two mechs fighting on the harness map under scripted pad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "battle/services.h"
@@ -69,6 +70,35 @@ TEST(BattleHarness, PlayerWalksStrikesAndKnocksTheRivalBack) {
   for (int f = 0; f < 20; ++f) h.Frame(0);
   EXPECT_LT(MEKA_Block(r)->health, health);
   EXPECT_GT(r->motion->ipos[0], before) << "knocked back away from the attacker";
+}
+
+TEST(BattleHarness, AStrikeOnTheLastBarDefeatsTheRivalAndAWallStopsItsFlight) {
+  plat::debugcapture::Enable(true);
+  testsupport::BattleHarnessOptions o;
+  for (int y = 0; y < 32; ++y) o.solid.push_back({16, y});  // a wall at x 256
+  BattleHarness h(o);
+  ASSERT_TRUE(h.ok());
+  TASK* p = h.Place(0, 0, 0, 0, 200, 200);
+  TASK* r = h.Place(1, 1, 1, 4, 230, 200, 0, 180, 4);
+  ASSERT_NE(r, nullptr);
+  MEKA_Block(r)->barsLeft = 0;
+  MEKA_Block(r)->health = 100;
+  h.Frame(0);
+  h.Frame(padbits::Z);
+  int frames = 0;
+  int32_t farthest = 0;
+  bool downSeen = false;
+  while (MEKA_GetLive(1) != nullptr && frames < 300) {
+    farthest = std::max(farthest, r->motion->ipos[0]);
+    downSeen = downSeen || MEKA_Block(r)->motionState == 6;
+    h.Frame(0);
+    ++frames;
+  }
+  EXPECT_EQ(MEKA_GetLive(1), nullptr) << "defeated and gone";
+  EXPECT_TRUE(downSeen);
+  EXPECT_EQ(farthest, 256 - 12) << "the wall stops the blown-away body";
+  EXPECT_GT(MEKA_Block(p)->pendingRecovery, 1200) << "the reward for the last enemy";
+  plat::debugcapture::Enable(false);
 }
 
 }  // namespace
