@@ -1,0 +1,160 @@
+// A battle staged, fought and ended by a compiled script, headless: the
+// script starts the battle, loads the map and two mechs, arms a time event
+// and an HP event, begins the fight and gets control back with the event
+// that fired; everything it took is given back, and a second run with the
+// same seed goes through the same states frame by frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "adventure/script/script_vm.h"
+#include "adventure/services.h"
+#include "battle/services.h"
+#include "battle_modes/services.h"
+#include "engine/services.h"
+#include "tests/support/director_world.h"
+
+namespace {
+
+using testsupport::DirectorWorld;
+
+constexpr const char* kBattleScript = R"(
+@0:
+  host 132 0           ; battle resources
+  push "arena"
+  push 0
+  host 152 2           ; map, area 0, the battle view
+  push 0
+  push 0
+  push 0
+  host 164 3           ; mech number 0 with its skill 0
+  push 1
+  push 0
+  push 0
+  host 164 3
+  push 0
+  push 0
+  push 0
+  push 0
+  push 0
+  push 200
+  push 200
+  push 0
+  host 167 8           ; team 0, ID 0: the player
+  push 1
+  push 1
+  push 1
+  push 0
+  push 2
+  push 400
+  push 200
+  push 0
+  host 167 8           ; team 1, ID 1
+  host 206 0
+  push 0
+  push 0
+  push 300
+  push 0
+  host 207 4           ; slot 0: time 300
+  push 1
+  push 1
+  push 1
+  push 50
+  host 207 4           ; slot 1: mech 1 at half its HP
+  host 135 0           ; saved, then the fight
+  push 2
+  global
+  host 208 0
+  assign               ; the fired slot
+  push 3
+  global
+  push 0
+  host 149 1
+  assign               ; frames of the fight
+  host 133 0           ; everything freed
+  push 4
+  global
+  push 1
+  assign
+  host 11 0
+  end
+)";
+
+struct ScriptedRun {
+  std::vector<uint64_t> hashes;
+  int battleFrames = 0;
+  bool resumedInMode4 = false;
+  int fired = -2, fightFrames = -1, ended = 0;
+  int tasks0 = 0, bitmaps0 = 0, sets0 = 0;
+  int tasks = 0, bitmaps = 0, sets = 0;
+  int mechsDuringFight = 0;
+  int32_t playerX = 0;
+};
+
+constexpr int kKeyRight = 0x4D, kKeyStrike = 0x2C;
+
+// With `fight` the player walks right for 40 frames of the fight, then
+// strikes every 20 frames.
+ScriptedRun Play(uint32_t seed, bool fight) {
+  ScriptedRun r;
+  for (int g = 2; g <= 4; ++g) ScriptGlobals()[g] = -5;
+  DirectorWorld w(kBattleScript, seed);
+  EXPECT_TRUE(w.ok());
+  if (!w.ok()) return r;
+  r.tasks0 = DirectorWorld::TaskCount();
+  r.bitmaps0 = DirectorWorld::BitmapCount();
+  r.sets0 = DirectorWorld::SpriteSetCount();
+  for (int frame = 0; frame < 1000 && ScriptGlobals()[4] != 1; ++frame) {
+    const int before = GameMode;
+    const int f = r.battleFrames;
+    if (fight && GameMode == GM_BATTLE && f < 40)
+      w.Frame({kKeyRight});
+    else if (fight && GameMode == GM_BATTLE && f % 20 == 0)
+      w.Frame({kKeyStrike});
+    else
+      w.Frame();
+    if (TASK* p = MEKA_GetLive(0)) r.playerX = p->motion->ipos[0];
+    r.hashes.push_back(DirectorWorld::StateHash());
+    if (GameMode == GM_BATTLE) {
+      ++r.battleFrames;
+      if (r.battleFrames == 1)
+        for (int id = 0; id < kMekaSlotCount; ++id) r.mechsDuringFight += MEKA_GetLive(id) != nullptr;
+    }
+    if (before == GM_BATTLE && GameMode == GM_NORMAL) r.resumedInMode4 = AdvWaitMode == 1;
+  }
+  r.fired = ScriptGlobals()[2];
+  r.fightFrames = ScriptGlobals()[3];
+  r.ended = ScriptGlobals()[4];
+  r.tasks = DirectorWorld::TaskCount();
+  r.bitmaps = DirectorWorld::BitmapCount();
+  r.sets = DirectorWorld::SpriteSetCount();
+  return r;
+}
+
+TEST(DirectorProgram, AScriptStagesAFightAndReadsTheEventThatEndedIt) {
+  const ScriptedRun r = Play(7, false);
+  EXPECT_EQ(r.ended, 1);
+  EXPECT_EQ(r.mechsDuringFight, 2);
+  // The time event fires on frame 300 with delay 1, which runs out at once.
+  EXPECT_EQ(r.battleFrames, 300);
+  EXPECT_TRUE(r.resumedInMode4);
+  EXPECT_EQ(r.fired, 0);
+  EXPECT_EQ(r.fightFrames, 300);
+  EXPECT_EQ(r.tasks, r.tasks0);
+  EXPECT_EQ(r.bitmaps, r.bitmaps0);
+  EXPECT_EQ(r.sets, r.sets0);
+}
+
+TEST(DirectorProgram, TheSameSeedGoesThroughTheSameStates) {
+  const ScriptedRun a = Play(11, true);
+  const ScriptedRun b = Play(11, true);
+  ASSERT_FALSE(a.hashes.empty());
+  EXPECT_EQ(a.ended, 1);
+  EXPECT_GT(a.playerX, 200);  // the input reached the fight
+  EXPECT_EQ(a.fired, b.fired);
+  EXPECT_EQ(a.hashes, b.hashes);
+  std::printf("fired %d after %d frames, player at %d\n", a.fired, a.fightFrames, a.playerX);
+}
+
+}  // namespace

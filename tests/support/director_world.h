@@ -1,0 +1,41 @@
+// A headless battle staged by a compiled script: a temporary game folder
+// with the adventure's start-up data (the script as "Title.bin"), a stage map
+// "arena", two mech kinds (rows 0 "Hero" and 1 "Rival", sprite sets and one
+// strike each), the task pool, sprites and the adventure started; frames run
+// through the shell's game-mode dispatch on the test clock, with the keys a
+// frame holds down (scan codes) read through the headless keyboard.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "tests/support/headless_program.h"
+
+namespace testsupport {
+
+class DirectorWorld {
+ public:
+  // The assembler source of the title script; the seed of the generator.
+  explicit DirectorWorld(const std::string& script, uint32_t seed = 1);
+  ~DirectorWorld();
+  DirectorWorld(const DirectorWorld&) = delete;
+  DirectorWorld& operator=(const DirectorWorld&) = delete;
+
+  bool ok() const { return ok_; }
+  // One frame of the shell in the current game mode.
+  void Frame(std::initializer_list<int> keys = {});
+  // Mech positions, health, bars and motion states, both battle clocks, the
+  // game and wait modes and the generator's state.
+  static uint64_t StateHash();
+  // Live tasks, bitmap-table entries in use, sprite sets loaded.
+  static int TaskCount();
+  static int BitmapCount();
+  static int SpriteSetCount();
+
+ private:
+  std::unique_ptr<HeadlessProgram> program_;
+  bool ok_ = false;
+};
+
+}  // namespace testsupport
