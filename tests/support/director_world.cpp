@@ -73,7 +73,9 @@ DirectorWorld::DirectorWorld(const std::string& script, uint32_t seed) {
   PAD_Init(&GamePad, nullptr, nullptr);
   if (AdvInit() != 1) return;
   plat::Srand(seed);
-  mSCR_Clock_Reset();  // the battle clock runs across battles, so across worlds too
+  // Both clocks outlive a battle (and so a world): each world starts from 0.
+  mSCR_Clock_Reset();
+  BattleFrame = 0;
   SYS_SetGameMode(GM_START);
   ok_ = true;
 }
