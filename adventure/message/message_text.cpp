@@ -22,7 +22,7 @@ int32_t MessageText::singleByteParity = 0;
 
 namespace {
 
-// Room above every line for its annotation row, and the gap between lines.
+// The gap below every line.
 constexpr int32_t kLineGap = 3;
 
 void CopyName(char (&dst)[MessageText::kNameSize], const char* src) {
@@ -210,14 +210,13 @@ void MessageText::CentreLine() {
   firstGlyphOfLine = static_cast<uint32_t>(GlyphCount());
 }
 
-void MessageText::BreakCheck(size_t end, bool pair) {
+void MessageText::BreakCheck(size_t end) {
   if (lineWidth <= 0) return;
   const int32_t r = x - leftMargin;
   const int32_t f = fullWidth;
   // The unit that ends with the character; nothing before the text's start.
   const uint8_t c0 = end >= 2 ? At(end - 2) : 0;
   const uint8_t c1 = At(end - 1);
-  (void)pair;
   const int cur = MessageCharClass(c0, c1);
   const int next = MessageCharClass(At(end), At(end + 1));
   const int next2 = MessageCharClass(At(end + 2), At(end + 3));
@@ -372,7 +371,6 @@ void MessageText::Layout() {
     if (c == '@') {
       const uint8_t code = At(p + 1);
       bool stop = false;
-      bool annotation = false;
       switch (code) {
         case 'a':
           p += 2;
@@ -404,7 +402,6 @@ void MessageText::Layout() {
           break;
         case 'r':
           Ruby(p, counter);
-          annotation = true;
           break;
         case 's':
           p += 2;
@@ -438,7 +435,6 @@ void MessageText::Layout() {
           p += 2;
           break;
       }
-      (void)annotation;
       MarkLast();
       if (stop) break;
       continue;
@@ -470,7 +466,7 @@ void MessageText::Layout() {
       singleByteParity ^= 1;
       if (singleByteParity == 0) ++counter;
     }
-    BreakCheck(p, pair);
+    BreakCheck(p);
   }
   readPos = static_cast<uint32_t>(p);
 }

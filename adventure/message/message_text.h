@@ -95,7 +95,7 @@ class MessageText : public ScreenObject {
   void SetFont(int32_t index);
   void NewLine();
   void CentreLine();
-  void BreakCheck(size_t end, bool pair);
+  void BreakCheck(size_t end);
   Glyph* MakeGlyph(const char* bytes, bool pair, int32_t gx, int32_t gy, int32_t gw, int32_t gh,
                    int32_t delay, uint16_t glyphColour, int32_t font);
   void Face(const char code[6]);

@@ -19,25 +19,25 @@ const char* MessageFontName(int index) {
 }
 
 std::vector<uint8_t> MessageAniBytes() {
-  fixtures::AniSpec spec;
-  spec.sheet = "MessageSheet.bmp";
-  spec.frames.push_back({0, 0, 16, 8, 0, 0});   // 0, 1: the name tab
-  spec.frames.push_back({16, 0, 16, 8, 0, 0});
-  for (int i = 0; i < 6; ++i) spec.frames.push_back({8 * i, 8, 8, 8, 0, 0});  // 2..7: corners
-  spec.frames.push_back({0, 16, 8, 8, 0, 0});   // 8: the read mark
+  fixtures::AniSpec ani;
+  ani.sheet = "MessageSheet.bmp";
+  ani.frames.push_back({0, 0, 16, 8, 0, 0});   // 0, 1: the name tab
+  ani.frames.push_back({16, 0, 16, 8, 0, 0});
+  for (int i = 0; i < 6; ++i) ani.frames.push_back({8 * i, 8, 8, 8, 0, 0});  // 2..7: corners
+  ani.frames.push_back({0, 16, 8, 8, 0, 0});   // 8: the read mark
   std::vector<fixtures::AniKey> seq;
   for (uint32_t f = 0; f < 9; ++f) seq.push_back({f, 1});
-  spec.sequences.push_back(seq);
-  return fixtures::MakeAni(spec);
+  ani.sequences.push_back(seq);
+  return fixtures::MakeAni(ani);
 }
 
 std::vector<uint8_t> MenuTitleAniBytes() {
-  fixtures::AniSpec spec;
-  spec.sheet = "MenuTitleSheet.bmp";
-  spec.frames.push_back({0, 0, 64, 32, 0, 0});
-  spec.frames.push_back({0, 32, 64, 32, 0, 0});
-  spec.sequences.push_back({{0, 1}, {1, 1}});
-  return fixtures::MakeAni(spec);
+  fixtures::AniSpec ani;
+  ani.sheet = "MenuTitleSheet.bmp";
+  ani.frames.push_back({0, 0, 64, 32, 0, 0});
+  ani.frames.push_back({0, 32, 64, 32, 0, 0});
+  ani.sequences.push_back({{0, 1}, {1, 1}});
+  return fixtures::MakeAni(ani);
 }
 
 std::vector<uint8_t> SheetBmpBytes(int32_t width, int32_t height) {
@@ -54,8 +54,8 @@ std::vector<uint8_t> SheetBmpBytes(int32_t width, int32_t height) {
 }
 
 std::vector<uint8_t> VoiceWavBytes(uint32_t frames) {
-  const PcmSpec spec;
-  return MakeWav(spec, ConstantPcm(spec, frames, 1000));
+  const PcmSpec ani;
+  return MakeWav(ani, ConstantPcm(ani, frames, 1000));
 }
 
 }  // namespace testsupport
