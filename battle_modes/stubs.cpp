@@ -3,6 +3,7 @@
 #include "adventure/services.h"
 #include "battle_modes/services.h"
 #include "battle/services.h"
+#include "battle_modes/director/director.h"
 
 // Battle end ------------------------------------------------------------------------
 
@@ -44,8 +45,8 @@ void HUD_Counter_Clear(TASK*, int) {}
 // What the mech task, the hit code and the defeat sequence call ----------------------
 
 int32_t PracticeWaza = -1;
-// Stand-in until battle control: no end countdown runs.
-void BAT_EndCountdown_Set(int) {}
+// The end countdown is the event delay the battle clock counts down.
+void BAT_EndCountdown_Set(int frames) { EventDelay = static_cast<int8_t>(frames < 127 ? frames : 127); }
 // Stand-in until the spawner: nothing spawned to check.
 void sECNT_AllDead_Check() {}
 // Stand-in until the extra mode: amounts unscaled.

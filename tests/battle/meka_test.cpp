@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "battle_modes/director/director.h"
+
 namespace {
 
 using MekaTest = FightEnv;
@@ -236,6 +238,8 @@ TEST_F(MekaTest, DefeatingTheLastEnemyRewardsThePlayer) {
   // The kind's reward (100 x 16) at 45 percent, and 1200 for the last enemy.
   EXPECT_EQ(M(p)->pendingRecovery, 100 * 16 * 45 / 100 + 1200);
   EXPECT_EQ(M(r)->pendingRecovery, 0);
+  EXPECT_EQ(EventDelay, 40) << "the battle ends in 40 frames";
+  EventDelay = 0;
 }
 
 TEST_F(MekaTest, ADownedMechWithNoBarsIsDefeatedWhenItComesToRest) {
