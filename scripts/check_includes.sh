@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Keeps the seams between subsystems: a file of one subsystem includes of
 # another only that subsystem's services header, and only of the subsystems
-# it may call; platform/ includes nothing of the project above it. tests/,
-# bench/ and fuzz/ may include anything. Prints every include that crosses a
-# boundary and fails when there is one.
+# it may call; platform/ includes nothing of the project above it, and none
+# of them includes test code. tests/, bench/ and fuzz/ may include anything.
+# Prints every include that crosses a boundary and fails when there is one.
 #   scripts/check_includes.sh [ROOT]
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
@@ -47,6 +47,10 @@ while IFS= read -r -d '' file; do
     fi
     [[ $inc == */* ]] || continue
     top=${inc%%/*}
+    if [[ $top == tests || $top == bench || $top == fuzz ]]; then
+      report "$where" "\"$inc\": the program's code includes no test, benchmark or fuzz code"
+      continue
+    fi
     [[ $subsystems == *" $top "* ]] || continue
     [ "$top" = "$own" ] && continue
     if [ "$own" = platform ]; then

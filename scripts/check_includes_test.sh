@@ -29,18 +29,19 @@ put battle/mech/mech.h '#include <engine/tasks/task.h>'
 put editor/window.cpp '#include "adventure/services.h"'
 put setup/main.cpp '#include "engine/services.h"'
 put screens/stubs.cpp '#include "../adventure/services.h"'
+put engine/tasks/task.cpp '#include "tests/support/temp_folder.h"'
 if out=$("$check" "$tree" 2>&1); then
   echo "$out"
   echo "check_includes_test: crossing includes were let through" >&2
   exit 1
 fi
 for where in platform/files.cpp:1 adventure/images/image_surface.cpp:1 battle/mech/mech.h:1 editor/window.cpp:1 \
-             setup/main.cpp:1 screens/stubs.cpp:1; do
+             setup/main.cpp:1 screens/stubs.cpp:1 engine/tasks/task.cpp:1; do
   grep -q "^$where: " <<<"$out" || { echo "$out"; echo "check_includes_test: $where not reported" >&2; exit 1; }
 done
-[ "$(grep -c '^[a-z_/]*\.[a-z]*:[0-9]*: ' <<<"$out")" -eq 6 ] || {
+[ "$(grep -c '^[a-z_/]*\.[a-z]*:[0-9]*: ' <<<"$out")" -eq 7 ] || {
   echo "$out"
   echo "check_includes_test: allowed includes reported too" >&2
   exit 1
 }
-echo "check_includes_test: the check passes allowed includes and names the six crossing ones"
+echo "check_includes_test: the check passes allowed includes and names the seven crossing ones"
