@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -349,6 +351,51 @@ TEST(SdlAudio, CallbackMixesAndEndsAOneShot) {
   ASSERT_TRUE(snd::Play(b, false));
   EXPECT_TRUE(stopped.Wait(20000));
   EXPECT_EQ(snd::GetStatus(b), 0u);
+  snd::ReleaseBuffer(b);
+  snd::CloseDevice(dev);
+}
+
+// The game changes a playing buffer from its own thread while SDL's callback
+// mixes it (the ThreadSanitizer build runs this): controls, position, a lock
+// of the data and a new buffer all go through the mixer's lock.
+TEST(SdlAudio, BuffersChangeWhileTheCallbackMixes) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  plat::UseHeadless(false);
+  snd::Device* dev = snd::OpenDevice();
+  plat::UseHeadless(true);
+  if (!dev) GTEST_SKIP() << "no SDL audio driver";
+  const uint32_t flags = snd::flags::CtrlVolume | snd::flags::CtrlPan | snd::flags::CtrlFrequency;
+  snd::Buffer* b = snd::CreateBuffer(dev, snd::PcmFormat(22050, 16, 1), 4410, flags);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(snd::Play(b, true));
+  uint32_t play = 0, write = 0;
+  bool moved = false;  // the callback did mix meanwhile
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_TRUE(snd::SetVolume(b, -(i % 50) * 100));
+    EXPECT_TRUE(snd::SetPan(b, (i % 21 - 10) * 1000));
+    EXPECT_TRUE(snd::SetFrequency(b, 11025u + static_cast<uint32_t>(i) * 50u));
+    EXPECT_TRUE(snd::GetPosition(b, &play, &write));
+    moved = moved || play != 0;
+    if (i % 10 == 0) {
+      EXPECT_TRUE(snd::SetPosition(b, 0));
+    }
+    void *p1 = nullptr, *p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    if (snd::Lock(b, 0, 882, &p1, &n1, &p2, &n2, 0)) {
+      std::memset(p1, i & 0x7F, n1);
+      snd::Unlock(b, p1, n1, p2, n2);
+    }
+    if (i % 50 == 0) {
+      snd::Buffer* extra = snd::CreateBuffer(dev, snd::PcmFormat(22050, 8, 1), 441, 0);
+      ASSERT_NE(extra, nullptr);
+      EXPECT_TRUE(snd::Play(extra, false));
+      snd::ReleaseBuffer(extra);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(snd::GetStatus(b), snd::kStatusPlaying | snd::kStatusLooping);
+  EXPECT_TRUE(snd::Stop(b));
   snd::ReleaseBuffer(b);
   snd::CloseDevice(dev);
 }
