@@ -127,7 +127,7 @@ void AdvStepPlayClock(GameState& s) {
   s.playSeconds = 0;
   if (++s.playMinutes < 60) return;
   s.playMinutes = 0;
-  ++s.playHours;
+  if (s.playHours < INT32_MAX) ++s.playHours;
 }
 
 void AdvResetFrameInput() {

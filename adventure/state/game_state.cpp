@@ -239,6 +239,14 @@ void GameState::Deserialize(const uint8_t* image) {
     AdvDebugReport("Save: chapter %d outside 0..%d; 0", chapter, kChapterFlowInfoRows - 1);
     chapter = 0;
   }
+  // The play clock counts on from what is stored: each field within its range.
+  if (playHours < 0 || playMinutes < 0 || playMinutes >= 60 || playSeconds < 0 || playSeconds >= 60) {
+    AdvDebugReport("Save: play clock %d:%d:%d outside its ranges; those fields 0", playHours, playMinutes,
+                   playSeconds);
+    if (playHours < 0) playHours = 0;
+    if (playMinutes < 0 || playMinutes >= 60) playMinutes = 0;
+    if (playSeconds < 0 || playSeconds >= 60) playSeconds = 0;
+  }
   if (scenarioIndex < 0 || scenarioIndex >= kScriptInfoRows) {
     AdvDebugReport("Save: scenario index %d outside 0..%d; 0", scenarioIndex, kScriptInfoRows - 1);
     scenarioIndex = 0;

@@ -257,6 +257,9 @@ TEST(GameStateTest, StoredIdsOutsideTheirTablesBecomeNone) {
   Put32(&image[0x529C], 94);          // chapter row: 94
   Put32(&image[0x52A0], 326);         // flow node: 326
   Put32(&image[0x5294], 261);         // scenario: 261
+  Put32(&image[0x5288], 0xFFFFFFFB);  // play clock: hours -5,
+  Put32(&image[0x528C], 60);          // minutes 60,
+  Put32(&image[0x5290], 0x7FFFFFFF);  // seconds at the largest value
   state.Deserialize(image.data());
   EXPECT_EQ(state.bgm, -1);
   EXPECT_EQ(state.eventCg, -1);
@@ -266,6 +269,9 @@ TEST(GameStateTest, StoredIdsOutsideTheirTablesBecomeNone) {
   EXPECT_EQ(state.chapterRow, -1);
   EXPECT_EQ(state.flowNode, -1);
   EXPECT_EQ(state.scenarioIndex, 0);
+  EXPECT_EQ(state.playHours, 0);
+  EXPECT_EQ(state.playMinutes, 0);
+  EXPECT_EQ(state.playSeconds, 0);
   EXPECT_NE(plat::debugcapture::Take().find("music 30"), std::string::npos);
   Put32(&image[0x5298], 16);
   EXPECT_EQ(ReadWindowIndex(image.data()), 0);
@@ -274,7 +280,13 @@ TEST(GameStateTest, StoredIdsOutsideTheirTablesBecomeNone) {
   Put32(&image[0x5268], 29);
   Put32(&image[0x4EA8], 926);
   Put32(&image[0x4EAC], 3009);
+  Put32(&image[0x5288], 100000);
+  Put32(&image[0x528C], 59);
+  Put32(&image[0x5290], 59);
   state.Deserialize(image.data());
+  EXPECT_EQ(state.playHours, 100000);
+  EXPECT_EQ(state.playMinutes, 59);
+  EXPECT_EQ(state.playSeconds, 59);
   EXPECT_EQ(state.bgm, 29);
   EXPECT_EQ(state.eventCg, 926);
   EXPECT_EQ(state.characters[0], 3009);

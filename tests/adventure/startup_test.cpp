@@ -308,6 +308,13 @@ TEST_F(FrameTest, PlayClockCountsThirtyFramesASecond) {
   EXPECT_EQ(s.playSeconds, 0);
   EXPECT_EQ(s.playMinutes, 0);
   EXPECT_EQ(s.playHours, 1);
+  // The hours stop at the largest count.
+  s.playHours = INT32_MAX;
+  s.playSeconds = 59;
+  s.playMinutes = 59;
+  for (int i = 0; i < 30; ++i) AdvStepPlayClock(s);
+  EXPECT_EQ(s.playHours, INT32_MAX);
+  EXPECT_EQ(s.playMinutes, 0);
 }
 
 TEST_F(FrameTest, ShakeBelowSixteenHasNoOffset) {
