@@ -3,8 +3,9 @@
 // every index a script can give must be checked before use.
 //
 // Input: records of 1 byte command (0..255; 211 and above stand for the
-// rest), 1 byte system state, 1 byte input bits, 8 x i16 integer arguments,
-// 1 byte text length n and n bytes of text (cell 1 and 2 carry it).
+// rest), 1 byte system state, 1 byte input bits, 8 x i16 integer arguments
+// (the smallest and largest i16 stand for the smallest and largest 32-bit
+// values), 1 byte text length n and n bytes of text (cell 1 and 2 carry it).
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t bits = r.U8();
     for (int i = 0; i < 8; ++i) {
       args[i].type = kCellInteger;
-      args[i].value = r.I16();
+      const int16_t v = r.I16();
+      args[i].value = v == INT16_MIN ? INT32_MIN : v == INT16_MAX ? INT32_MAX : v;
       args[i].text[0] = '\0';
     }
     const uint8_t n = r.U8();
