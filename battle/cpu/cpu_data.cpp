@@ -99,7 +99,19 @@ T* NewArray(int n, bool& ok) {
   return p;
 }
 
-void CheckBehavior(const char* what, int i, const CpuBehavior& b) {
+// The faults of one file: the first few are listed, the rest counted, so a
+// corrupt file cannot flood the debug output.
+struct Faults {
+  const char* what;
+  int count = 0;
+  static constexpr int kListed = 8;
+  bool Listed() { return ++count <= kListed; }
+  ~Faults() {
+    if (count > kListed) SYS_DebugPrint("%s: %d further faults not listed", what, count - kListed);
+  }
+};
+
+void CheckBehavior(Faults& faults, int i, const CpuBehavior& b) {
   const struct {
     const char* field;
     int value, count;
@@ -111,13 +123,13 @@ void CheckBehavior(const char* what, int i, const CpuBehavior& b) {
   // The runner treats such a byte as an empty table entry; it is kept so
   // that the file is written back as it was read.
   for (const auto& e : bytes)
-    if (e.value < 0 || e.value >= e.count)
-      SYS_DebugPrint("%s: behaviour %d: %s %d names no handler; it does nothing", what, i, e.field, e.value);
+    if ((e.value < 0 || e.value >= e.count) && faults.Listed())
+      SYS_DebugPrint("%s: behaviour %d: %s %d names no handler; it does nothing", faults.what, i, e.field, e.value);
 }
 
-int16_t CountOf(const char* what, const char* list, int16_t n) {
+int16_t CountOf(Faults& faults, const char* list, int16_t n) {
   if (n >= 0) return n;
-  SYS_DebugPrint("%s: %s count %d is negative; the list is taken as empty", what, list, n);
+  if (faults.Listed()) SYS_DebugPrint("%s: %s count %d is negative; the list is taken as empty", faults.what, list, n);
   return 0;
 }
 
@@ -205,20 +217,21 @@ int CPU_Data_Parse(const uint8_t* bytes, size_t size, CpuData* data, const char*
   plat::ByteReader r(bytes, size);
   Reader f{r};
   bool memory = true;
+  Faults faults{what};
   Head(f, *data);
   r.Skip(2);
 
   // A short file leaves what it does not hold zero: the reads past its end
   // give zeros, so counts read there are 0 and records stay zero-filled.
-  const int16_t behaviors = CountOf(what, "behaviour", r.I16());
+  const int16_t behaviors = CountOf(faults, "behaviour", r.I16());
   data->behaviors = NewArray<CpuBehavior>(behaviors, memory);
   data->behaviorCount = data->behaviors != nullptr ? behaviors : 0;
   for (int i = 0; i < data->behaviorCount; ++i) {
     Fields(f, data->behaviors[i]);
-    if (r.Ok()) CheckBehavior(what, i, data->behaviors[i]);
+    if (r.Ok()) CheckBehavior(faults, i, data->behaviors[i]);
   }
 
-  const int16_t patterns = CountOf(what, "pattern", r.I16());
+  const int16_t patterns = CountOf(faults, "pattern", r.I16());
   data->patterns = NewArray<CpuPattern>(patterns, memory);
   data->patternCount = data->patterns != nullptr ? patterns : 0;
   for (int i = 0; i < data->patternCount; ++i) {
@@ -227,11 +240,12 @@ int CPU_Data_Parse(const uint8_t* bytes, size_t size, CpuData* data, const char*
     const int16_t first = r.I16();
     int16_t steps = r.I16();
     // The second copy is the one the steps follow.
-    if (r.Ok() && first != steps)
+    if (r.Ok() && first != steps && faults.Listed())
       SYS_DebugPrint("%s: pattern %d: step counts %d and %d differ; %d steps are read", what, i, first, steps,
                      steps);
     if (steps < 0) {
-      SYS_DebugPrint("%s: pattern %d: step count %d is negative; the pattern is taken as empty", what, i, steps);
+      if (faults.Listed())
+        SYS_DebugPrint("%s: pattern %d: step count %d is negative; the pattern is taken as empty", what, i, steps);
       steps = 0;
     }
     p.steps = NewArray<CpuStep>(steps, memory);
@@ -239,7 +253,7 @@ int CPU_Data_Parse(const uint8_t* bytes, size_t size, CpuData* data, const char*
     for (int k = 0; k < p.stepCount; ++k) Fields(f, p.steps[k]);
   }
 
-  const int16_t reactions = CountOf(what, "reaction", r.I16());
+  const int16_t reactions = CountOf(faults, "reaction", r.I16());
   data->reactions = NewArray<CpuReaction>(reactions, memory);
   data->reactionCount = data->reactions != nullptr ? reactions : 0;
   for (int i = 0; i < data->reactionCount; ++i) Fields(f, data->reactions[i]);

@@ -200,6 +200,7 @@ TEST_F(CpuDataFile, BadCountsAndHandlerBytesAreReportedAndNeutralised) {
   differ.steps.resize(2);
   differ.firstCountOverride = 40;  // the editor's copy disagrees: the second count is read
   f.patterns = {negative, differ, f.patterns[0]};
+  for (int i = 0; i < 6; ++i) f.patterns.push_back(negative);  // eleven faults: eight are listed
   Write(kFile, MakeCpu(f));
   ASSERT_EQ(CPU_Meka_Load(kRow), 1);
   const std::string log = plat::debugcapture::Take();
@@ -209,8 +210,10 @@ TEST_F(CpuDataFile, BadCountsAndHandlerBytesAreReportedAndNeutralised) {
   EXPECT_EQ(log.find("angle kind"), std::string::npos);
   EXPECT_NE(log.find("pattern 0: step count -3 is negative"), std::string::npos);
   EXPECT_NE(log.find("pattern 1: step counts 40 and 2 differ"), std::string::npos);
+  EXPECT_NE(log.find("3 further faults not listed"), std::string::npos);
+  EXPECT_EQ(log.find("pattern 8:"), std::string::npos);
   const CpuData& d = *D();
-  ASSERT_EQ(d.patternCount, 3);
+  ASSERT_EQ(d.patternCount, 9);
   EXPECT_EQ(d.patterns[0].stepCount, 0);
   EXPECT_EQ(d.patterns[0].steps, nullptr);
   EXPECT_EQ(d.patterns[1].stepCount, 2);
