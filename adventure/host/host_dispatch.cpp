@@ -886,7 +886,8 @@ int32_t Adventure(const Command& c) {
       TextAreas[c.a(0)] = nullptr;
       break;
     case 86:
-      if (c.Index(0, kChapterRows, "chapter")) g.chapter = c.a(0);
+      // The chapter number is a row of the chapter-flow table.
+      if (c.Index(0, kChapterFlowInfoRows, "chapter")) g.chapter = c.a(0);
       break;
     case 87:
       if (c.Index(0, kNameEntries, "name entry")) AdvCopyFieldText(g.names[c.a(0)], kNameSize, c.s(1));
