@@ -21,6 +21,7 @@
 //                                 FRAME key DIK N   key (scan code) held N frames
 //                                 FRAME hash        prints "frame F hash H": H hashes
 //                                                   the game mode and the picture shown
+//                                 FRAME shot FILE   writes the picture shown as a PPM
 //                               "#" starts a comment; the program prints
 //                               "ended at frame F" when it ends.
 #include <cinttypes>
@@ -99,6 +100,7 @@ struct InputEvent {
   uint32_t frame = 0;
   std::string what;
   int32_t a = 0, b = 0;
+  std::string file;
 };
 std::vector<InputEvent> g_input;
 size_t g_nextInput = 0;
@@ -118,7 +120,8 @@ bool ReadInputScript(const char* path) {
     InputEvent e;
     if (!(words >> e.frame)) continue;
     words >> e.what;
-    const bool ok = e.what == "hash" || ((e.what == "click" || e.what == "key") && (words >> e.a >> e.b));
+    const bool ok = e.what == "hash" || (e.what == "shot" && (words >> e.file)) ||
+                    ((e.what == "click" || e.what == "key") && (words >> e.a >> e.b));
     if (!ok || (!g_input.empty() && e.frame < g_input.back().frame)) {
       std::fprintf(stderr, "VELTRANE_INPUT: line %d is not an event in frame order\n", n);
       return false;
@@ -139,6 +142,23 @@ uint64_t StateHash() {
   if (!frames.empty())
     for (uint16_t px : frames.back().pixels) mix(px, 2);
   return h;
+}
+
+// The last picture shown as a binary PPM.
+void WriteShot(const std::string& path) {
+  const auto& frames = plat::win::headless::Frames();
+  if (frames.empty()) return;
+  const plat::win::headless::Frame& f = frames.back();
+  std::string ppm = "P6\n" + std::to_string(f.width) + " " + std::to_string(f.height) + "\n255\n";
+  for (uint16_t px : f.pixels) {
+    const int r = f.is565 ? px >> 11 : (px >> 10) & 31, g = f.is565 ? (px >> 5) & 63 : ((px >> 5) & 31) << 1,
+              b = px & 31;
+    ppm.push_back(static_cast<char>(r << 3 | r >> 2));
+    ppm.push_back(static_cast<char>(g << 2 | g >> 4));
+    ppm.push_back(static_cast<char>(b << 3 | b >> 2));
+  }
+  if (!plat::fs::AtomicReplace(path, ppm.data(), ppm.size()))
+    std::fprintf(stderr, "VELTRANE_INPUT: cannot write %s\n", path.c_str());
 }
 
 void RunInputScript() {
@@ -164,6 +184,8 @@ void RunInputScript() {
     } else if (e.what == "key") {
       hin::SetKey(e.a, true);
       g_releaseKeys.push_back({FrameCount + static_cast<uint32_t>(e.b), e.a});
+    } else if (e.what == "shot") {
+      WriteShot(e.file);
     } else {
       std::printf("frame %" PRIu32 " hash %016" PRIx64 "\n", e.frame, StateHash());
       std::fflush(stdout);

@@ -24,6 +24,8 @@
 #include "engine/text/font.h"
 #include "tests/support/adventure_data.h"
 #include "tests/support/battle_files.h"
+#include "tests/support/cpu_files.h"
+#include "tests/support/map_files.h"
 #include "tests/support/ani_files.h"
 #include "tests/support/font_files.h"
 #include "tests/support/image_files.h"
@@ -31,6 +33,7 @@
 #include "tests/support/script_assembler.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/sprite_files.h"
+#include "platform/debug.h"
 #include "tools/demo/glyphs.h"
 
 namespace {
@@ -137,7 +140,7 @@ Bytes AdvFont(demo::GlyphRenderer& glyphs, uint32_t w, uint32_t h, const std::se
   }
   return fixtures::MakeAdvFnt(w, h, codes, [&](uint32_t code, int row, int column) {
     const auto it = images.find(code);
-    return it == images.end() ? 0 : it->second.At(column, row) / 64;
+    return it == images.end() ? 0 : std::min(3, (it->second.At(column, row) + 42) / 85);
   });
 }
 
@@ -145,6 +148,9 @@ Bytes AdvFont(demo::GlyphRenderer& glyphs, uint32_t w, uint32_t h, const std::se
 // that the TrueType font has.
 Bytes EngineFont(demo::GlyphRenderer& glyphs, int w, int h) {
   std::map<int, uint32_t> half, full;  // glyph index -> code
+  // The lookups report every code outside the tables; those reports are
+  // expected here and kept out of the build's output.
+  plat::debugcapture::Enable(true);
   for (uint32_t b = 0x20; b < 0x100; ++b) {
     if (b >= 0x80 && b < 0xA0) continue;
     if (b > 0xDF) continue;
@@ -160,6 +166,8 @@ Bytes EngineFont(demo::GlyphRenderer& glyphs, int w, int h) {
       if (i >= 0 && i < kFullGlyphs && i != kFullFallbackGlyph && !full.count(i)) full[i] = code;
     }
   }
+  plat::debugcapture::Take();
+  plat::debugcapture::Enable(false);
   std::map<std::pair<bool, int>, demo::GlyphImage> cache;
   return fixtures::MakeFnt(w, h, [&](bool isFull, int index, int row) -> uint32_t {
     const auto& table = isFull ? full : half;
@@ -217,8 +225,8 @@ void MessageFrame(Bytes& ani, Bytes& sheet) {
       {112, 40, 16, 16, 8, 8},    // 1 its glow
       {0, 40, 24, 24, 4, 4},      // 2 top-left bracket
       {48, 40, 24, 24, 4, 4},     // 3 its glow
-      {0, 0, 200, 30, -27, 40},   // 4 name plate backdrop, above the window
-      {0, 32, 200, 2, -27, 10},   // 5 its underline
+      {0, 0, 200, 30, -27, 32},   // 4 name plate backdrop, above the window
+      {0, 32, 200, 2, -27, 2},    // 5 its underline
       {24, 40, 24, 24, 20, 20},   // 6 bottom-right bracket
       {72, 40, 24, 24, 20, 20},   // 7 its glow
       {128, 40, 10, 10, 0, 0},    // 8 read mark
@@ -297,6 +305,42 @@ Bytes DebugFont(demo::GlyphRenderer& glyphs) {
   return fixtures::MakeSheet(8 * static_cast<int>(cells.size()), 8, [&](int x, int y) -> uint16_t {
     return cells[static_cast<size_t>(x / 8)].At(x % 8, y) >= 96 ? Pack565({250, 250, 250}) : 0;
   });
+}
+
+
+// A face of 48 x 48 for the message window: a round face on a gradient,
+// eyes and a mouth that follow the expression (1 calm, 2 serious, 3 glad).
+Bytes FacePicture(int expression) {
+  Picture p(48, 48);
+  p.Gradient(0, 0, 48, 48, {40, 80, 130}, {10, 20, 40});
+  p.Disc(24, 30, 20, {70, 50, 40});      // hair
+  p.Disc(24, 27, 15, {250, 215, 180});   // face
+  p.Fill(9, 12, 39, 18, {70, 50, 40});   // fringe
+  const int eye = expression == 2 ? 1 : 2;
+  p.Fill(16, 24, 20, 24 + eye, {30, 30, 60});
+  p.Fill(28, 24, 32, 24 + eye, {30, 30, 60});
+  if (expression == 3) {
+    for (int x = 18; x < 31; ++x) p.Set(x, 34 + (x - 24) * (x - 24) / 16, {180, 60, 60});
+  } else {
+    p.Fill(20, 35, 29, 36, {180, 60, 60});
+  }
+  p.Frame(0, 0, 48, 48, {120, 230, 200});
+  return p.Bmp();
+}
+
+// The loading notice, shown at the bottom right while a battle is made: a
+// fading bar under "NOW LOADING".
+Bytes LoadingPicture(demo::GlyphRenderer& glyphs) {
+  Picture p(176, 28);
+  for (int x = 0; x < 176; ++x) p.Fill(x, 24, x + 1, 27, {20 + x / 2, 90 + x / 3, 110 + x / 2});
+  const std::string text = "NOW LOADING";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const demo::GlyphImage g = glyphs.Render(static_cast<unsigned char>(text[i]), 16, 20);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 16; ++x)
+        if (g.At(x, y) >= 96) p.Set(static_cast<int>(i) * 15 + x + 4, y + 2, {200, 240, 230});
+  }
+  return p.Bmp();
 }
 
 // --- sounds ----------------------------------------------------------------
@@ -422,6 +466,66 @@ Bytes EffectSet(Bytes& sheet) {
   return fixtures::MakeSpr(s);
 }
 
+
+// The stage: 80 x 30 chips of 16 pixels. The chip sheet holds sky bands
+// (chips 0..7, top to bottom of the sky), ground (8 grass, 9 earth, 10 rock)
+// and a block (11); the ground is solid (attribute A 1).
+void StageMap(Bytes& map, Bytes& chips) {
+  chips = fixtures::MakeSheet(16 * 8, 16 * 2, [](int x, int y) -> uint16_t {
+    const int chip = (y / 16) * 8 + x / 16, cx = x % 16, cy = y % 16;
+    if (chip < 8) {
+      const int k = chip * 16 + cy;  // 0..127 down the sky
+      return Pack565({40 + k / 2, 80 + k / 2, 160 + k / 3});
+    }
+    if (chip == 8) return cy < 4 ? Pack565({90, 200 - cy * 10, 70}) : Pack565({120, 85, 50});
+    if (chip == 9) return Pack565({110 - (cx * cy) % 13, 80 - (cx + cy) % 9, 50});
+    if (chip == 10) return Pack565({90 + (cx ^ cy) % 16, 90 + (cx ^ cy) % 16, 100});
+    const bool rim = cx == 0 || cy == 0 || cx == 15 || cy == 15;
+    return Pack565(rim ? Rgb{60, 60, 70} : Rgb{150, 150, 170});
+  });
+  fixtures::MapSpec m;
+  m.chipSheet = "Bmp\\Map\\Demo";
+  m.width = 80;
+  m.height = 30;
+  m.areas[0] = RECT{0, 0, 80 * 16, 30 * 16};
+  m.backdrops[0] = RECT{0, 0, 640, 480};
+  m.spawnPoints[0] = {160, 400};
+  m.spawnPoints[1] = {480, 400};
+  for (uint32_t y = 0; y < m.height; ++y)
+    for (uint32_t x = 0; x < m.width; ++x) {
+      uint16_t chip;
+      if (y < 25) {
+        chip = static_cast<uint16_t>(std::min<uint32_t>(7, y * 8 / 25));
+        if ((y == 20 || y == 21) && (x % 20 == 10 || x % 20 == 11)) chip = 11;  // floating blocks
+      } else {
+        chip = y == 25 ? 8 : y < 28 ? 9 : 10;
+      }
+      m.chips.push_back(chip);
+      m.attrA.push_back(chip >= 8 ? 1 : 0);
+      m.attrB.push_back(0);
+    }
+  map = fixtures::MakeMap(m);
+}
+
+// The computer's program for a kind: the default head and one behaviour
+// that closes in and attacks with the melee skill.
+Bytes ComputerProgram() {
+  fixtures::CpuFile f;
+  fixtures::CpuBehaviorImage walk;
+  walk.Motion(1).Speed(2).Timing(0, 30);
+  walk.Cond().Priority(1).Distance(64, 2000).Chance(100);
+  fixtures::CpuBehaviorImage strike;
+  strike.Motion(0).Timing(0, 20);
+  strike.Cond().Priority(2).Distance(0, 64).Chance(80);
+  f.behaviors = {walk, strike};
+  fixtures::CpuPatternImage pattern;
+  fixtures::CpuStepImage step;
+  step.Waza(0).Count(0, 20);
+  pattern.steps.push_back(step);
+  f.patterns.push_back(pattern);
+  return fixtures::MakeCpu(f);
+}
+
 // --- the folder ------------------------------------------------------------
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
@@ -449,6 +553,7 @@ void Generate(const std::filesystem::path& out, const std::string& titleSource, 
   MessageFrame(ani, sheet);
   rows["Bmp_adv"].push_back({"Message.ani", ani});
   rows["Bmp_adv"].push_back({"Message.bmp", sheet});
+  rows["Bmp_adv"].push_back({"Loading.bmp", LoadingPicture(glyphs)});
   CursorMarks(ani, sheet);
   rows["Bmp_adv"].push_back({"Cursor.ani", ani});
   rows["Bmp_adv"].push_back({"Cursor.bmp", sheet});
@@ -462,6 +567,9 @@ void Generate(const std::filesystem::path& out, const std::string& titleSource, 
   }
   rows["Font"].push_back({"Font8.bmp", AsciiSheet(glyphs, 16, 16, {240, 240, 240})});
   rows["Font"].push_back({"Font1.bmp", AsciiSheet(glyphs, 8, 8, {240, 240, 240})});
+  // Faces: the expression code's first, fifth and sixth characters name the
+  // picture ("@fM00001" shows "M01.bmp").
+  for (int e = 1; e <= 3; ++e) rows["Face"].push_back({"M0" + std::to_string(e) + ".bmp", FacePicture(e)});
   rows["Bgm"].push_back({"Demo01.wav", MusicTrack()});
 
   // System sounds: nine short chimes.
@@ -512,6 +620,20 @@ void Generate(const std::filesystem::path& out, const std::string& titleSource, 
     WriteBytes(out / "Dat" / "Waza" / (stem + ".waz"), MechSkills());
   }
   WriteBytes(out / "Dat" / "Meka.dat", fixtures::MakeRoster(roster));
+  for (const auto& kind : kinds) WriteBytes(out / "Dat" / "Cpu" / (std::string(kind.first) + ".cpu"), ComputerProgram());
+  // The bullet table, in the skill file's format: one bullet.
+  fixtures::WazRecord bullet(demo::ToCp932("たま"));
+  fixtures::WazPhase flight;
+  fixtures::WazFrame fly;
+  fly.Wait(60, 60).Action(0);
+  flight.frames.push_back(fly);
+  bullet.phases.push_back(flight);
+  bullet.Order({0});
+  WriteBytes(out / "Dat" / "Waza" / "Tama.dat", fixtures::MakeWaz({bullet}));
+  Bytes map, chips;
+  StageMap(map, chips);
+  WriteBytes(out / "Bmp" / "Map" / "Demo.map", map);
+  WriteBytes(out / "Bmp" / "Map" / "Demo.grp", chips);
   const Bytes effectSet = EffectSet(sheet);
   WriteBytes(out / "Bmp" / "Effect" / "Effect.spr", effectSet);
   WriteBytes(out / "Bmp" / "Effect" / "Effect.grp", sheet);
