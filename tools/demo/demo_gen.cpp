@@ -496,7 +496,7 @@ void StageMap(Bytes& map, Bytes& chips) {
       uint16_t chip;
       if (y < 25) {
         chip = static_cast<uint16_t>(std::min<uint32_t>(7, y * 8 / 25));
-        if ((y == 20 || y == 21) && (x % 20 == 10 || x % 20 == 11)) chip = 11;  // floating blocks
+        if ((y == 20 || y == 21) && (x % 40 == 20 || x % 40 == 21)) chip = 11;  // floating blocks
       } else {
         chip = y == 25 ? 8 : y < 28 ? 9 : 10;
       }
