@@ -107,6 +107,9 @@ BattleHarness::BattleHarness(const BattleHarnessOptions& o) {
   folder_ = std::make_unique<TempFolder>(true);
   plat::UseHeadless(true);
   plat::win::headless::Reset();
+  // A display left by an earlier user of the process goes through the
+  // engine, so that it knows its device is gone.
+  if (g_Display.device) DD_ReleaseAll();
   plat::dd::headless::Reset();
   plat::fs::FlushCache();
   g_Display = DisplayState{};
@@ -124,6 +127,8 @@ BattleHarness::BattleHarness(const BattleHarnessOptions& o) {
   }
   int32_t fs = 0;
   if (DD_Init(640, 480, 16, fs) != 1 || TASK_InitPool() != 1 || SPR_Init() != 1) return;
+  // The pool was made afresh: a manager of an earlier run went with the old one.
+  HIT_ColMgrTask = nullptr;
   SYS_ResetLoadouts();
   WAZA_Init();
   Map_Init();
