@@ -360,6 +360,55 @@ TEST_F(CpuAi, JumpsRiseToTheirHeightWithinTheMaximum) {
   EXPECT_EQ(WAZA_Block(cpu_)->verticalSpeed, 70 * 16);
 }
 
+TEST_F(CpuAi, HoverHoldsItsHeightAndTurningSlowsInSharpTurns) {
+  CpuFile f;
+  CpuBehaviorImage hover = Open();
+  hover.Vertical(2, 50, 0).Turn(1, 20).Speed(8).Timing(0, 30000);
+  f.behaviors = {hover};
+  Start(f);
+  Frames(1);
+  EXPECT_EQ(cpu_->disp->anim, 48);
+  BattleBlock* b = WAZA_Block(cpu_);
+  CpuBehavior& beh = MekaDataRows[1].cpu->behaviors[0];
+  struct Case {
+    const char* what;
+    int32_t z, height;
+    int flags;
+    int32_t speed;  // the vertical speed afterwards
+  };
+  const Case cases[] = {
+      {"below its height", 20, 50, 0, 240},
+      {"far above it: limited", 300, 50, 0, -1024},
+      {"rising", 20, 50, 0x2000, 128},
+      {"on the ground with a height below 16", 0, 10, 0, 77},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cpu_->motion->ipos[2] = c.z;
+    beh.jumpHeight = c.height;
+    beh.flags = static_cast<uint16_t>(c.flags);
+    b->verticalSpeed = 77;
+    CPU_Move_Step(cpu_);
+    EXPECT_EQ(b->verticalSpeed, c.speed);
+  }
+  cpu_->motion->ipos[2] = 0;
+
+  // 90 degrees still to turn: heading step 20 x 90 + 1, the speed's target
+  // lowered by (speed base / 180) x 90.
+  MotionVector* v = cpu_->motion->table[0];
+  v->comp[VEC_DIR].current = 90 * 256;
+  v->comp[VEC_DIR].base = 0;
+  v->comp[VEC_DIR].offset = 0;
+  v->comp[VEC_SPEED].base = 8 * 256;
+  v->comp[VEC_SPEED].current = 8 * 256;
+  v->comp[VEC_SPEED].step = 0;
+  MekaDataRows[1].cpu->behaviors[0].steering = 9;  // no steering: the base stays
+  CPU_Move_Step(cpu_);
+  EXPECT_EQ(v->comp[VEC_DIR].step, 20 * 90 + 1);
+  EXPECT_EQ(v->comp[VEC_SPEED].offset, -(2048 / 180) * 90);
+  EXPECT_EQ(v->comp[VEC_SPEED].step, -256);
+}
+
 // A program whose one pattern strikes (skill 0) as soon as a behaviour runs.
 CpuFile Striker(int wazaOfStep = 0) {
   CpuFile f;
