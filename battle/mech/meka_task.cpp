@@ -831,7 +831,11 @@ TASK* MEKA_Create(int team, int id, int row, int level, int type, int32_t x, int
   // sets the same), so a mech that was never hit does not walk out of the map.
   b->idleContact[4] = b->idleContact[5] = b->idleContact[6] = 1;
   m->type = static_cast<uint8_t>(type);
-  if (type == 4) m->cpuState = std::calloc(1, 84);
+  if (type == 4 && (m->cpuState = std::calloc(1, std::max<size_t>(84, sizeof(CpuState)))) == nullptr) {
+    SYS_DebugPrint("MEKA_Create: no memory for the computer state of mech ID %d", id);
+    TASK_Del(t);
+    return nullptr;
+  }
   if (level < 0) level = std::max(mSCR_Difficulty_Get() - level - 1, 0);
   m->level = static_cast<int8_t>(std::min(level, 127));
   m->forcedGrade = 255;
