@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kSlotControl = 1, kSlotFacing = 3;
+constexpr int kSlotFacing = 3;
 constexpr int kControlScripted = 5;
 constexpr int kFacingAngle = 1, kFacingTarget = 4;
 
@@ -223,17 +223,17 @@ void mSCR_Weapon_Load(int n, int w) {
   if (n < kWeaponRecords) {
     WeaponRecord& r = g_Director.weapons[n];
     if (!r.loaded) {
-      SYS_Notice(kTextWeaponNoMech);
+      SYS_Notice("%s", kTextWeaponNoMech);
       return;
     }
     if (w == kSelNone) {
-      SYS_Notice(kTextWeaponNone);
+      SYS_Notice("%s", kTextWeaponNone);
       return;
     }
     if (std::find(std::begin(r.selectors), std::end(r.selectors), w) != std::end(r.selectors)) return;
     int32_t* freeEntry = std::find(std::begin(r.selectors), std::end(r.selectors), kWeaponFree);
     if (freeEntry == std::end(r.selectors)) {
-      SYS_Notice(kTextWeaponFull);
+      SYS_Notice("%s", kTextWeaponFull);
       return;
     }
     *freeEntry = w;
@@ -249,11 +249,11 @@ void mSCR_Weapon_Free(int n, int w) {
   }
   WeaponRecord& r = g_Director.weapons[n];
   if (!r.loaded) {
-    SYS_Notice(kTextWeaponFreeNoMech);
+    SYS_Notice("%s", kTextWeaponFreeNoMech);
     return;
   }
   if (w == kSelNone) {
-    SYS_Notice(kTextWeaponFreeNone);
+    SYS_Notice("%s", kTextWeaponFreeNone);
     return;
   }
   if (w == kSelAll) {
@@ -267,7 +267,7 @@ void mSCR_Weapon_Free(int n, int w) {
   }
   int32_t* entry = std::find(std::begin(r.selectors), std::end(r.selectors), w);
   if (entry == std::end(r.selectors)) {
-    SYS_Notice(kTextWeaponNotLoaded);
+    SYS_Notice("%s", kTextWeaponNotLoaded);
     return;
   }
   *entry = kWeaponFree;
