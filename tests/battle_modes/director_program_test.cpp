@@ -5,7 +5,6 @@
 // same seed goes through the same states frame by frame.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "adventure/script/script_vm.h"
@@ -118,8 +117,16 @@ ScriptedRun Play(uint32_t seed, bool fight) {
     r.hashes.push_back(DirectorWorld::StateHash());
     if (GameMode == GM_BATTLE) {
       ++r.battleFrames;
-      if (r.battleFrames == 1)
+      if (r.battleFrames == 1) {
         for (int id = 0; id < kMekaSlotCount; ++id) r.mechsDuringFight += MEKA_GetLive(id) != nullptr;
+        // Mech 1 starts the fight just above half its HP, so the player's
+        // strikes bring it to the HP event.
+        if (MekaDataBlock* m = MEKA_Block(MEKA_GetLive(1)); fight && m != nullptr) {
+          m->barCount = 0;
+          m->barsLeft = 0;
+          m->health = 1100;
+        }
+      }
     }
     if (before == GM_BATTLE && GameMode == GM_NORMAL) r.resumedInMode4 = AdvWaitMode == 1;
   }
@@ -152,9 +159,12 @@ TEST(DirectorProgram, TheSameSeedGoesThroughTheSameStates) {
   ASSERT_FALSE(a.hashes.empty());
   EXPECT_EQ(a.ended, 1);
   EXPECT_GT(a.playerX, 200);  // the input reached the fight
-  EXPECT_EQ(a.fired, b.fired);
+  // A strike took mech 1 to half its HP: the HP event in slot 1 ended the
+  // fight before the time event.
+  EXPECT_EQ(a.fired, 1);
+  EXPECT_LT(a.fightFrames, 300);
+  EXPECT_EQ(b.fired, 1);
   EXPECT_EQ(a.hashes, b.hashes);
-  std::printf("fired %d after %d frames, player at %d\n", a.fired, a.fightFrames, a.playerX);
 }
 
 }  // namespace

@@ -174,6 +174,28 @@ TEST_F(DirectorTest, TheBattleClockRunsAcrossBattlesAndEncountersCountUnlistedMe
   EXPECT_EQ(mSCR_Clock_Get(1), 0);
 }
 
+TEST_F(DirectorTest, AStatusTintsTheMechAndTogglingItAgainGivesTheFrameTint) {
+  TASK* t = Put(1, 1);
+  BattleBlock* b = WAZA_Block(t);
+  SpriteObject* o = SPR_GetObject(t->disp->sprite);
+  ASSERT_NE(o, nullptr);
+  b->blitMode = 0x40;
+  b->blend = 12;
+  BAT_Status_Toggle(t, 2);
+  EXPECT_EQ(b->status, 2);
+  EXPECT_EQ(o->blitMode, 0x10000u);
+  EXPECT_EQ(o->level, 0);
+  EXPECT_EQ(o->level2, 30);
+  BAT_Status_Toggle(t, 2);
+  EXPECT_EQ(static_cast<uint8_t>(b->status), 255);
+  EXPECT_EQ(o->blitMode, 0x40u);
+  EXPECT_EQ(o->level, 12);
+  BAT_Status_Toggle(t, 5);
+  EXPECT_EQ(o->blitMode, 512u);
+  EXPECT_GE(o->level, 48);
+  EXPECT_LE(o->level, 55);
+}
+
 // Mech data and weapons ---------------------------------------------------------------------
 
 TEST_F(DirectorTest, MechNumberZeroLoadedTwiceOnlyLoadsWeaponsAgain) {
