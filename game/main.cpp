@@ -23,7 +23,8 @@
 //                                                   the game mode and the picture shown
 //                                 FRAME shot FILE   writes the picture shown as a PPM
 //                               "#" starts a comment; the program prints
-//                               "ended at frame F" when it ends.
+//                               "ended at frame F" when it ends. The random
+//                               numbers start from a fixed seed then.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -38,12 +39,14 @@
 #include "platform/files.h"
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "platform/random.h"
 #include "platform/window.h"
 
 namespace {
 
 uint32_t g_closeAfterFrames = 0;  // 0: no scripted end
 bool g_closeSent = false;
+bool g_seedFixed = false;  // scripted input: the start-up's clock seed replaced once
 
 // The test picture: a folder for its ready and close files, and whether its
 // object has been made.
@@ -196,7 +199,15 @@ void RunInputScript() {
 // After each idle wait (which in headless sleeps until the next frame is due).
 void HeadlessIdle() {
   if (g_pictureDir) TestPictureIdle();
-  if (!g_input.empty()) RunInputScript();
+  if (!g_input.empty()) {
+    // Start-up seeds the game's random numbers from the clock; scripted runs
+    // must repeat, so they start from a fixed seed.
+    if (!g_seedFixed) {
+      g_seedFixed = true;
+      plat::Srand(1);
+    }
+    RunInputScript();
+  }
   if (g_closeAfterFrames == 0 || g_closeSent || FrameCount < g_closeAfterFrames) return;
   plat::win::PostMessage({plat::win::Msg::Close, 0, 0});
   g_closeSent = true;

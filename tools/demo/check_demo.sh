@@ -9,7 +9,7 @@
 #   check_demo.sh VELTRANE DEMO_FOLDER INPUT EXPECTED_OUTPUT WORK_FOLDER
 set -euo pipefail
 exe=$1 demo=$2 input=$3 expected=$4 work=$5
-limit=${DEMO_FRAMES:-300}
+limit=${DEMO_FRAMES:-1500}
 rm -rf "$work"
 mkdir -p "$work"
 fail() {

@@ -485,8 +485,9 @@ void StageMap(Bytes& map, Bytes& chips) {
   });
   fixtures::MapSpec m;
   m.chipSheet = "Bmp\\Map\\Demo";
-  m.width = 80;
-  m.height = 30;
+  // The header holds the map's size in pixels.
+  m.width = 80 * 16;
+  m.height = 30 * 16;
   m.areas[0] = RECT{0, 0, 80 * 16, 30 * 16};
   m.backdrops[0] = RECT{0, 0, 640, 480};
   m.spawnPoints[0] = {160, 400};
