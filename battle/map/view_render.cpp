@@ -186,16 +186,7 @@ int32_t Map_BuildDisplayList(int16_t* list) {
     TASK* task = TASK_DATA.rec[i];
     if (!task) break;
     i = task->next;
-    const TaskDisplay* disp = task->disp;
-    if (!disp) continue;
-    int32_t object = -1;
-    for (int32_t candidate : {disp->sprite2, disp->sprite}) {
-      const SpriteObject* o = candidate >= 0 ? SPR_GetObject(candidate) : nullptr;
-      if (o && o->type != SPR_TYPE_NONE) {
-        object = candidate;
-        break;
-      }
-    }
+    const int32_t object = RP_TaskSpriteObject(task);
     const SpriteObject* o = SPR_GetObject(object);
     if (!o || !o->visible || o->priority < 128) continue;
     int32_t j = n;

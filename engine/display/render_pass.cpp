@@ -187,22 +187,23 @@ int32_t RP_PassAdventure(TASK* t, int) {
   return t->next;
 }
 
+int32_t RP_TaskSpriteObject(const TASK* task) {
+  const TaskDisplay* disp = task ? task->disp : nullptr;
+  if (!disp) return -1;
+  for (int32_t candidate : {disp->sprite2, disp->sprite}) {
+    const SpriteObject* o = candidate >= 0 ? SPR_GetObject(candidate) : nullptr;
+    if (o && o->type != SPR_TYPE_NONE) return candidate;
+  }
+  return -1;
+}
+
 int32_t RP_BuildSpriteList(int16_t* list) {
   int32_t n = 0;
   for (int32_t i = TASK_DATA.activeHead; i >= 0 && n < kSpriteListMax;) {
     TASK* task = TASK_DATA.rec[i];
     if (!task) break;
     i = task->next;
-    const TaskDisplay* disp = task->disp;
-    if (!disp) continue;
-    int32_t object = -1;
-    for (int32_t candidate : {disp->sprite2, disp->sprite}) {
-      const SpriteObject* o = candidate >= 0 ? SPR_GetObject(candidate) : nullptr;
-      if (o && o->type != SPR_TYPE_NONE) {
-        object = candidate;
-        break;
-      }
-    }
+    const int32_t object = RP_TaskSpriteObject(task);
     const SpriteObject* o = SPR_GetObject(object);
     if (!o || !o->visible || o->priority >= 128) continue;
     // Insertion from the end: past every listed object of a lower priority.

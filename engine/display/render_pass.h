@@ -75,6 +75,9 @@ int32_t RP_PassPresent(TASK* t, int slot);
 // The sprite objects of priority below 128 in drawing order (falling
 // priority, equal priorities in task-list order), ended by -1; list holds
 // kSpriteListMax + 1 entries. Returns the count.
+// The sprite object a task shows: its second object when that is in use, else
+// its first; -1 when it shows none.
+int32_t RP_TaskSpriteObject(const TASK* task);
 int32_t RP_BuildSpriteList(int16_t* list);
 
 // The debug overlays drawn over the render target before the present (the
