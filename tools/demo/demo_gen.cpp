@@ -35,6 +35,7 @@
 #include "tests/support/sprite_files.h"
 #include "platform/debug.h"
 #include "tools/demo/glyphs.h"
+#include "tools/demo/voices.h"
 
 namespace {
 
@@ -621,6 +622,7 @@ void Generate(const std::filesystem::path& out, const std::string& titleSource, 
     WriteBytes(out / "Dat" / "Waza" / (stem + ".waz"), MechSkills());
   }
   WriteBytes(out / "Dat" / "Meka.dat", fixtures::MakeRoster(roster));
+  for (const demo::DemoFile& f : demo::BattleVoices({kinds[0].first, kinds[1].first})) WriteBytes(out / f.path, f.bytes);
   for (const auto& kind : kinds) WriteBytes(out / "Dat" / "Cpu" / (std::string(kind.first) + ".cpu"), ComputerProgram());
   // The bullet table, in the skill file's format: one bullet.
   fixtures::WazRecord bullet(demo::ToCp932("たま"));
