@@ -1,11 +1,12 @@
 // Writes the demo game folder: the archives the adventure start-up opens,
 // fonts rendered from a TrueType font, pictures drawn from shapes and
-// gradients, synthesised sounds and the title scenario assembled from its
-// source. Every byte follows from the inputs, so two runs write the same
+// gradients, synthesised sounds and the scenarios assembled from their
+// sources. Every byte follows from the inputs, so two runs write the same
 // folder.
 //
-//   veltrane_demo_gen OUT_FOLDER TITLE_SOURCE FONT_FILE
+//   veltrane_demo_gen OUT_FOLDER FONT_FILE SCENARIO_SOURCE...
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "adventure/settings/info_tables.h"
+#include "engine/shell/utility.h"
 #include "engine/sound/sound_effect.h"
 #include "engine/text/font.h"
 #include "tests/support/adventure_data.h"
@@ -321,7 +323,7 @@ Bytes FacePicture(int expression) {
   p.Fill(16, 24, 20, 24 + eye, {30, 30, 60});
   p.Fill(28, 24, 32, 24 + eye, {30, 30, 60});
   if (expression == 3) {
-    for (int x = 18; x < 31; ++x) p.Set(x, 34 + (x - 24) * (x - 24) / 16, {180, 60, 60});
+    for (int x = 18; x < 31; ++x) p.Set(x, 37 - (x - 24) * (x - 24) / 16, {180, 60, 60});  // a smile
   } else {
     p.Fill(20, 35, 29, 36, {180, 60, 60});
   }
@@ -415,62 +417,153 @@ Bytes MechSheet(Rgb body) {
   });
 }
 
-// The kind's sprite set: one sheet, a pattern a pose, every action showing
-// one of the poses (motion states not drawn yet show the standing pose), the
-// body's box in box 4.
+// The actions the mech task and the skills play, and the pose each shows:
+// 6 standing, 7..10 the walk's four steps (footfalls on 8 and 10), 24 and 25
+// the dash, 26..28 airborne, falling and landing, 1 and 2 hurt and tumbling,
+// 4 down and 5 getting up, 48 hovering; the skills' own actions strike.
+constexpr int kMeleeAction = 30, kShotAction = 31, kBulletAction = 10;
+int PoseOf(int action) {
+  switch (action) {
+    case 7: case 9: case 24: case 25: return 1;
+    case 26: case 27: case 28: return 2;
+    case kMeleeAction: case kShotAction: return 3;
+    case 1: case 2: case 5: return 4;
+    case 4: return 5;
+    default: return 0;
+  }
+}
+
+// The kind's sprite set: one sheet, and for each pose eight patterns, one a
+// direction sector (0 down, then 45 degrees on each: 2 left, 6 right). The
+// sheet faces right; the sectors toward the left show it mirrored. Box 0 is
+// the attack reference, box 4 the body's height, box 13 its footprint on the
+// ground and, on the striking pose, box 2 the blow in front of the body.
 Bytes MechSet(const std::string& stem) {
   fixtures::SprSpec s;
   s.names = {stem};
-  for (int pose = 0; pose < 6; ++pose) {
-    fixtures::SprPattern p = fixtures::OnePart({-32, -80, 32, 0}, {pose * 64, 0, pose * 64 + 64, 80});
-    p.duration = 1;
-    p.boxes[4] = pose == 5 ? RECT{-28, -20, 28, 0} : RECT{-14, -76, 14, 0};
-    s.patterns.push_back(p);
-  }
-  // Actions: 0 stand, 1..3 walk and run, 4..7 jump and fall, 8..15 attacks,
-  // 16..19 hit, 20..23 down; the rest stand.
-  for (int action = 0; action < 64; ++action) {
-    const uint16_t pose = action == 0 ? 0 : action < 4 ? 1 : action < 8 ? 2 : action < 16 ? 3 : action < 20 ? 4 : action < 24 ? 5 : 0;
-    s.anims[action] = {{pose, 4}};
-  }
+  for (int pose = 0; pose < 6; ++pose)
+    for (int sector = 0; sector < 8; ++sector) {
+      const bool left = sector >= 1 && sector <= 3;
+      fixtures::SprPattern p =
+          fixtures::OnePart({-32, -80, 32, 0}, {pose * 64, 0, pose * 64 + 64, 80}, 0, left ? 1 : 0);
+      p.duration = 1;
+      p.boxes[0] = RECT{-16, -76, 16, 0};
+      p.boxes[4] = pose == 5 ? RECT{-28, -20, 28, 0} : RECT{-14, -76, 14, 0};
+      p.boxes[13] = RECT{-14, -8, 14, 8};
+      if (pose == 3) {
+        // The blow lands 40 pixels ahead along the sector's direction.
+        const int angle = sector * 45 + 90;
+        const int32_t cx = MTH_Cos(angle) * 40 / 65536, cy = MTH_Sin(angle) * 40 / 65536;
+        p.boxes[2] = RECT{cx - 14, cy - 12, cx + 14, cy + 12};
+      }
+      s.patterns.push_back(p);
+    }
+  for (int action = 0; action < 64; ++action)
+    s.anims[action] = {{static_cast<uint16_t>(PoseOf(action) * 8), 4}};
   return fixtures::MakeSpr(s);
 }
 
-// The kind's skills: a melee blow and a shot, one phase of one frame each.
-Bytes MechSkills() {
+// The kind's skills: a blow of one phase that hits once and knocks the
+// victim back, and a shot that fires a volley of three bullets. The player's
+// kind (roster row 0) keeps each skill in three grades, three records a
+// skill: the blow is skill 0 and the shot skill 3, the numbers its default
+// equipment gives the near Z and X buttons. The computer's kind has the two.
+Bytes MechSkills(bool graded) {
   fixtures::WazRecord melee(demo::ToCp932("パンチ"));
-  fixtures::WazPhase hit;
-  fixtures::WazFrame f;
-  f.Wait(8, 8).Action(8);
-  hit.frames.push_back(f);
-  melee.phases.push_back(hit);
   melee.Order({0});
+  fixtures::WazPhase blow;
+  blow.Put8(0, 0);          // no chain change
+  blow.Put16(154, 900);     // power
+  blow.Put8(161, 4);        // re-hit delay and hit-stop
+  blow.Put8(162, 1);        // one hit on characters
+  blow.Put8(163, 254);      // none on weapons
+  blow.Put8(199, 1);        // recoil away from the attacker
+  blow.Put8(201, 10);       // for ten frames
+  blow.Put16(204, 1024);    // 4 pixels a frame
+  blow.Put16(208, 64);
+  fixtures::WazFrame f;
+  f.Wait(16, 16).Action(kMeleeAction);
+  f.Put8(9, 2);             // timed as a loop for the wait
+  f.Put32(12, 1 << 2);      // attack box 2
+  blow.frames = {f};
+  melee.phases = {blow};
+
   fixtures::WazRecord shot(demo::ToCp932("ショット"));
-  fixtures::WazPhase fire;
-  fixtures::WazFrame g;
-  g.Wait(12, 12).Action(9);
-  fire.frames.push_back(g);
-  shot.phases.push_back(fire);
   shot.Order({0});
-  return fixtures::MakeWaz({melee, shot});
+  shot.Put8(41, 1);         // a shot skill
+  fixtures::WazPhase fire;
+  fire.Put8(0, 0);
+  fire.Put16(240, 0);       // bullet type 0
+  fire.Put16(254, 3);       // three bullets
+  fire.Put16(262, 6), fire.Put16(264, 6);  // one every seven frames
+  fixtures::WazFrame g;
+  g.Wait(30, 30).Action(kShotAction);
+  g.Put8(8, 8);             // fire the volley
+  g.Put8(9, 2);
+  fire.frames = {g};
+  shot.phases = {fire};
+  if (!graded) return fixtures::MakeWaz({melee, shot});
+  return fixtures::MakeWaz({melee, melee, melee, shot, shot, shot});
 }
 
-// The effect set: one sheet of sparks, a pattern a spark size.
+// The bullet table: type 0 flies at 8 pixels a frame, hits once and ends at
+// a wall.
+Bytes BulletTable() {
+  fixtures::WazRecord r(demo::ToCp932("たま"));
+  r.Order({0});
+  fixtures::WazPhase p;
+  p.Put16(38, 8), p.Put16(40, 8);  // speed: initial
+  p.Put16(42, 8), p.Put16(44, 8);  // final
+  p.Put8(16, 99);                  // a wall ends it
+  for (size_t k = 1; k <= 4; ++k) p.Put8(k, 0);
+  p.Put16(154, 250);
+  p.Put8(161, 2);
+  p.Put8(162, 1);
+  p.Put8(163, 254);
+  fixtures::WazFrame f;
+  f.Wait(120, 120).Action(kBulletAction);
+  f.Put8(9, 2);
+  f.Put32(12, 1 << 2);
+  p.frames = {f};
+  r.phases = {p};
+  return fixtures::MakeTama({r});
+}
+
+// The effect set: one sheet of four sparks and a bullet. Every effect
+// animation bursts through the spark sizes; the bullet's action shows the
+// bullet with its hit box.
 Bytes EffectSet(Bytes& sheet) {
-  sheet = fixtures::MakeSheet(64, 16, [](int x, int y) -> uint16_t {
-    const int cx = (x / 16) * 16 + 8, r = 2 + 2 * (x / 16);
-    return (x - cx) * (x - cx) + (y - 8) * (y - 8) <= r * r ? Pack565({255, 230 - 40 * (x / 16), 120}) : 0;
+  sheet = fixtures::MakeSheet(80, 16, [](int x, int y) -> uint16_t {
+    const int cell = x / 16, cx = cell * 16 + 8;
+    if (cell == 4) {
+      const int d = (x - cx) * (x - cx) + (y - 8) * (y - 8);
+      return d <= 9 ? Pack565({255, 255, 230}) : d <= 30 ? Pack565({120, 230, 255}) : 0;
+    }
+    const int r = 2 + 2 * cell;
+    return (x - cx) * (x - cx) + (y - 8) * (y - 8) <= r * r ? Pack565({255, 230 - 40 * cell, 120}) : 0;
   });
   fixtures::SprSpec s;
   s.names = {"Effect"};
-  for (int k = 0; k < 4; ++k) s.patterns.push_back(fixtures::OnePart({-8, -8, 8, 8}, {16 * k, 0, 16 * k + 16, 16}));
+  for (int k = 0; k < 48; ++k) {
+    const int cell = k == 4 ? 4 : k % 4;
+    fixtures::SprPattern p = fixtures::OnePart({-8, -8, 8, 8}, {16 * cell, 0, 16 * cell + 16, 16});
+    p.boxes[2] = RECT{-6, -6, 6, 6};
+    p.boxes[4] = RECT{-4, -8, 4, 0};
+    p.boxes[13] = RECT{-4, -4, 4, 4};
+    s.patterns.push_back(p);
+  }
+  for (int a = 0; a < 256; ++a) s.anims[a] = {{0, 2}, {1, 2}, {2, 2}, {3, 2}};
+  s.anims[kBulletAction] = {{4, 4}};
   return fixtures::MakeSpr(s);
 }
 
 
-// The stage: 80 x 30 chips of 16 pixels. The chip sheet holds sky bands
-// (chips 0..7, top to bottom of the sky), ground (8 grass, 9 earth, 10 rock)
-// and a block (11); the ground is solid (attribute A 1).
+// The stage: 80 x 30 chips of 16 pixels, seen from the side. The sky (rows
+// 0..19, chips 0..7 from top to bottom, with two floating blocks) is the
+// back wall; the floor is a band of earth (rows 21..28) behind a grass edge
+// (row 20) and in front of rock (row 29). Mechs walk on the floor band: y is
+// depth there and height is drawn upwards. The sky, the grass edge, the rock
+// and the outer columns are solid (attribute A bit 0); the floor is not.
 void StageMap(Bytes& map, Bytes& chips) {
   chips = fixtures::MakeSheet(16 * 8, 16 * 2, [](int x, int y) -> uint16_t {
     const int chip = (y / 16) * 8 + x / 16, cx = x % 16, cy = y % 16;
@@ -493,38 +586,50 @@ void StageMap(Bytes& map, Bytes& chips) {
   m.backdrops[0] = RECT{0, 0, 640, 480};
   m.spawnPoints[0] = {160, 400};
   m.spawnPoints[1] = {480, 400};
-  for (uint32_t y = 0; y < m.height; ++y)
-    for (uint32_t x = 0; x < m.width; ++x) {
+  for (uint32_t y = 0; y < 30; ++y)
+    for (uint32_t x = 0; x < 80; ++x) {
       uint16_t chip;
-      if (y < 25) {
-        chip = static_cast<uint16_t>(std::min<uint32_t>(7, y * 8 / 25));
-        if ((y == 20 || y == 21) && (x % 40 == 20 || x % 40 == 21)) chip = 11;  // floating blocks
+      if (y < 20) {
+        chip = static_cast<uint16_t>(y * 8 / 20);
+        if ((y == 15 || y == 16) && (x % 40 == 20 || x % 40 == 21)) chip = 11;  // floating blocks
       } else {
-        chip = y == 25 ? 8 : y < 28 ? 9 : 10;
+        chip = y == 20 ? 8 : y < 29 ? 9 : 10;
       }
+      const bool floor = y >= 21 && y <= 28 && x >= 1 && x <= 78;
       m.chips.push_back(chip);
-      m.attrA.push_back(chip >= 8 ? 1 : 0);
+      m.attrA.push_back(floor ? 0 : 1);
       m.attrB.push_back(0);
     }
   map = fixtures::MakeMap(m);
 }
 
-// The computer's program for a kind: the default head and one behaviour
-// that closes in and attacks with the melee skill.
+// The computer's program: two bars of health; it walks up to its opponent,
+// holds near it and now and then wanders; near, its pattern strikes with
+// the blow (skill 0).
 Bytes ComputerProgram() {
   fixtures::CpuFile f;
-  fixtures::CpuBehaviorImage walk;
-  walk.Motion(1).Speed(2).Timing(0, 30);
-  walk.Cond().Priority(1).Distance(64, 2000).Chance(100);
-  fixtures::CpuBehaviorImage strike;
-  strike.Motion(0).Timing(0, 20);
-  strike.Cond().Priority(2).Distance(0, 64).Chance(80);
-  f.behaviors = {walk, strike};
+  f.Value(0, 1).Value(1, 0);  // one bar beyond the first
+  auto open = [] {
+    fixtures::CpuBehaviorImage b;
+    b.Cond().Chance(1000).Exclude(0, 0).Distance(0, 99999);
+    return b;
+  };
+  fixtures::CpuBehaviorImage approach = open();
+  approach.Motion(1).Movement(1).Flags(2).Speed(3).Timing(0, 60).PatternChance(40);
+  approach.Cond().Distance(60, 9999);
+  fixtures::CpuBehaviorImage hold = open();
+  hold.Motion(0).Timing(0, 20).PatternChance(200);
+  hold.Cond().Distance(0, 60).Chance(600);
+  fixtures::CpuBehaviorImage wander = open();
+  wander.Motion(1).Movement(0).Flags(2).Speed(2).Timing(10, 40).PatternChance(20);
+  wander.Cond().Chance(150);
+  f.behaviors = {approach, hold, wander};
   fixtures::CpuPatternImage pattern;
   fixtures::CpuStepImage step;
-  step.Waza(0).Count(0, 20);
-  pattern.steps.push_back(step);
-  f.patterns.push_back(pattern);
+  step.Waza(0).Count(0, 30);
+  step.Cond().Chance(500).Distance(0, 70).Exclude(0, 0x300);
+  pattern.steps = {step};
+  f.patterns = {pattern};
   return fixtures::MakeCpu(f);
 }
 
@@ -537,15 +642,27 @@ void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-void Generate(const std::filesystem::path& out, const std::string& titleSource, const std::string& fontFile) {
-  demo::GlyphRenderer glyphs(fontFile);
-  const std::string title = demo::ToCp932(ReadText(titleSource));
-  const std::set<uint32_t> characters = CharactersOf(title);
+// The scenario compiled from a source file: "title.txt" gives "Title.bin".
+std::string ScenarioName(const std::filesystem::path& source) {
+  std::string stem = source.stem().string();
+  if (!stem.empty()) stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
+  return stem + ".bin";
+}
 
+void Generate(const std::filesystem::path& out, const std::string& fontFile, const std::vector<std::string>& sources) {
+  demo::GlyphRenderer glyphs(fontFile);
   std::map<std::string, std::vector<std::pair<std::string, Bytes>>> rows;
   for (const std::string& row : testsupport::AdventureArchiveRows()) rows[row];
 
-  rows["Script"].push_back({"Title.bin", testsupport::AssembleScriptBytes(title)});
+  // The scenarios, and every character their texts use for the fonts.
+  std::set<uint32_t> characters;
+  std::vector<std::string> scenarios;
+  for (const std::string& source : sources) {
+    const std::string text = demo::ToCp932(ReadText(source));
+    characters.merge(CharactersOf(text));
+    scenarios.push_back(ScenarioName(source));
+    rows["Script"].push_back({scenarios.back(), testsupport::AssembleScriptBytes(text)});
+  }
 
   const std::pair<const char*, uint32_t> fonts[] = {{"g0612.fnt", 6}, {"g0816.fnt", 8}, {"g1224.fnt", 12},
                                                     {"g1632.fnt", 16}};
@@ -565,6 +682,12 @@ void Generate(const std::filesystem::path& out, const std::string& titleSource, 
     const InfoTableDesc& d = InfoTable(id);
     Bytes record(d.recordSize, 0);
     if (std::strcmp(d.member, "BGMInfo.dat") == 0) std::memcpy(record.data(), "Demo01.wav", 10);
+    if (std::strcmp(d.member, "ScriptInfo.dat") == 0) {
+      // A row a scenario, so that each has its scenario number.
+      record.assign(d.recordSize * scenarios.size(), 0);
+      for (size_t i = 0; i < scenarios.size(); ++i)
+        std::memcpy(record.data() + i * d.recordSize, scenarios[i].c_str(), std::min(scenarios[i].size(), d.recordSize - 1));
+    }
     rows["Table"].push_back({d.member, record});
   }
   rows["Font"].push_back({"Font8.bmp", AsciiSheet(glyphs, 16, 16, {240, 240, 240})});
@@ -619,20 +742,12 @@ void Generate(const std::filesystem::path& out, const std::string& titleSource, 
     roster[k].stem = stem;
     WriteBytes(out / "Bmp" / "Meka" / (stem + ".spr"), MechSet(stem));
     WriteBytes(out / "Bmp" / "Meka" / (stem + ".grp"), MechSheet(kinds[k].second));
-    WriteBytes(out / "Dat" / "Waza" / (stem + ".waz"), MechSkills());
+    WriteBytes(out / "Dat" / "Waza" / (stem + ".waz"), MechSkills(k == 0));
   }
   WriteBytes(out / "Dat" / "Meka.dat", fixtures::MakeRoster(roster));
   for (const demo::DemoFile& f : demo::BattleVoices({kinds[0].first, kinds[1].first})) WriteBytes(out / f.path, f.bytes);
   for (const auto& kind : kinds) WriteBytes(out / "Dat" / "Cpu" / (std::string(kind.first) + ".cpu"), ComputerProgram());
-  // The bullet table, in the skill file's format: one bullet.
-  fixtures::WazRecord bullet(demo::ToCp932("たま"));
-  fixtures::WazPhase flight;
-  fixtures::WazFrame fly;
-  fly.Wait(60, 60).Action(0);
-  flight.frames.push_back(fly);
-  bullet.phases.push_back(flight);
-  bullet.Order({0});
-  WriteBytes(out / "Dat" / "Waza" / "Tama.dat", fixtures::MakeWaz({bullet}));
+  WriteBytes(out / "Dat" / "Waza" / "Tama.dat", BulletTable());
   Bytes map, chips;
   StageMap(map, chips);
   WriteBytes(out / "Bmp" / "Map" / "Demo.map", map);
@@ -645,12 +760,12 @@ void Generate(const std::filesystem::path& out, const std::string& titleSource, 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s OUT_FOLDER TITLE_SOURCE FONT_FILE\n", argv[0]);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s OUT_FOLDER FONT_FILE SCENARIO_SOURCE...\n", argv[0]);
     return 2;
   }
   try {
-    Generate(argv[1], argv[2], argv[3]);
+    Generate(argv[1], argv[2], std::vector<std::string>(argv + 3, argv + argc));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "demo: %s\n", e.what());
     return 1;
