@@ -2,13 +2,15 @@
 # Runs the demo generator twice into two fresh folders and checks that both
 # hold the same files with the same bytes: the demo folder is rebuilt from
 # source on every build and must come out the same each time.
-#   check_same_bytes.sh GENERATOR TITLE_SOURCE FONT_FILE WORK_FOLDER
+#   check_same_bytes.sh GENERATOR WORK_FOLDER GENERATOR_ARGUMENTS...
+#   (the generator's arguments after its output folder)
 set -euo pipefail
-gen=$1 title=$2 font=$3 work=$4
+gen=$1 work=$2
+shift 2
 rm -rf "$work"
 mkdir -p "$work"
 for run in first second; do
-  "$gen" "$work/$run" "$title" "$font" || { echo "FAIL: the $run run of the generator failed"; exit 1; }
+  "$gen" "$work/$run" "$@" || { echo "FAIL: the $run run of the generator failed"; exit 1; }
   (cd "$work/$run" && find . -type f | LC_ALL=C sort) >"$work/$run.files"
 done
 [ -s "$work/first.files" ] || { echo "FAIL: the generator wrote no files"; exit 1; }
