@@ -496,6 +496,8 @@ Bytes MechSkills(bool graded) {
   fire.Put16(240, 0);       // bullet type 0
   fire.Put16(254, 3);       // three bullets
   fire.Put16(262, 6), fire.Put16(264, 6);  // one every seven frames
+  fire.Put16(292, 44), fire.Put16(294, 44);  // from the chest
+  fire.Put8(247, 8 | 64);   // the height for every bullet of the volley
   fixtures::WazFrame g;
   g.Wait(30, 30).Action(kShotAction);
   g.Put8(8, 8);             // fire the volley
