@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libgtk-3-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev zlib1g-dev
-  xvfb x11-apps xauth
+  xvfb x11-apps xauth xdotool
   libfreetype-dev fonts-ipafont-gothic
 )
 sudo=""

@@ -1,13 +1,31 @@
-// Probes a screenshot of the demo's greeting in the real window (an
-// "xwd -root" file of a 640 x 480 display, 32 bits a pixel): the message
-// window's fill, the name plate's backdrop, the face and the ink of the first
-// line's glyphs must be where the greeting puts them.
+// Probes a screenshot of the demo in the real window (an "xwd -root" file of
+// a 640 x 480 display, 32 bits a pixel) for one moment of the play:
+//   greeting  the first page: window fill, name plate, the calm face, the
+//             first line's glyph ink, and nothing drawn above the window
+//   page2     the second page: the same window with the serious face, still
+//             before the battle
+//   fight     mid-fight: the stage's sky bands, a floating block, the grass
+//             and earth chips, both mechs in their body colours
+//   outcome   the message after the fight: window fill, name plate, a face
+//             other than the calm one, glyph ink, the stage still behind
+//   closing   the last page: window fill, name plate, the calm face, ink,
+//             and nothing drawn above the window (the battle has ended)
+// Each moment is a small table of probes; a probe counts the pixels of an
+// area that match a colour (within a tolerance), and holds when enough do.
+// Every probe that fails is printed with its count.
 //
-//   veltrane_shot_probe FILE.xwd    exit 0 when every probe holds
+//   veltrane_shot_probe MOMENT FILE.xwd [COPY.ppm]
+//   exit 0 when every probe holds, 1 when one fails, 2 on bad arguments
+// COPY.ppm, when given, receives the screenshot as a binary PPM picture.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -50,36 +68,218 @@ bool Read(const char* path, Shot& s) {
   return bitsPerPixel == 32 && s.pixelsAt + size_t{s.bytesPerLine} * s.height <= s.data.size();
 }
 
+bool WritePpm(const char* path, const Shot& s) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << "P6\n" << s.width << ' ' << s.height << "\n255\n";
+  std::vector<char> row(static_cast<size_t>(s.width) * 3);
+  for (uint32_t y = 0; y < s.height; ++y) {
+    for (uint32_t x = 0; x < s.width; ++x) {
+      const Rgb c = s.At(static_cast<int>(x), static_cast<int>(y));
+      row[x * 3] = static_cast<char>(c.r);
+      row[x * 3 + 1] = static_cast<char>(c.g);
+      row[x * 3 + 2] = static_cast<char>(c.b);
+    }
+    out.write(row.data(), static_cast<std::streamsize>(row.size()));
+  }
+  return static_cast<bool>(out);
+}
+
+// --- colours the demo draws ---------------------------------------------------
+
+// A colour as the game shows a 16-bit (5-6-5) picture of it: each field
+// widened by repeating its top bits.
+Rgb Shown565(Rgb c) {
+  const int r = c.r >> 3, g = c.g >> 2, b = c.b >> 3;
+  return {r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// A mech's shade k (eighths of its body colour), as its sheet draws it.
+Rgb MechShade(Rgb body, int k) {
+  return Shown565({std::min(255, body.r * k / 8), std::min(255, body.g * k / 8), std::min(255, body.b * k / 8)});
+}
+const Rgb kPlayerBody{90, 150, 250}, kComputerBody{250, 110, 90};
+
+// The sky chips' colours, rows k0..k1 of the gradient that runs down chips
+// 0..7 of the stage's sheet (16 rows a chip).
+bool SkyBetween(Rgb c, int k0, int k1) {
+  for (int k = k0; k <= k1; ++k)
+    if (Near(c, Shown565({40 + k / 2, 80 + k / 2, 160 + k / 3}), 4)) return true;
+  return false;
+}
+
+// --- probes ------------------------------------------------------------------
+
+struct Area {
+  int left, top, right, bottom, step;
+};
+
+struct Probe {
+  std::string what;
+  Area area;
+  std::function<bool(Rgb, int x, int y)> match;
+  int atLeast;  // matching samples needed; a negative number: at least that share in percent
+};
+
+struct Moment {
+  const char* name;
+  std::vector<Probe> probes;
+};
+
+std::function<bool(Rgb, int, int)> Colour(Rgb want, int tolerance) {
+  return [=](Rgb c, int, int) { return Near(c, want, tolerance); };
+}
+
+// The message window and its page, shared by the moments that show it.
+bool WindowFill(Rgb c, int, int) { return c.g > 20 && c.g > c.r + 10 && c.g > c.b + 10; }
+bool PlateBlue(Rgb c, int, int) { return c.b > 40 && c.b > c.r + 10; }
+bool Skin(Rgb c, int, int) { return c.r > 200 && c.g > 160 && c.b > 120; }
+bool Eye(Rgb c, int, int) { return c.r < 80 && c.g < 80 && c.b < 100; }
+bool Mouth(Rgb c, int, int) { return c.r > 140 && c.g < 110 && c.b < 110; }
+bool Ink(Rgb c, int, int) { return c.r > 150 && c.g > 150; }
+bool Black(Rgb c, int, int) { return c.r < 24 && c.g < 24 && c.b < 24; }
+
+// The face is drawn 1:1 with its top left at (48, 344): the eyes' rows are
+// 368 and 369 (one row for the serious face), the straight mouth's row 379
+// (the glad face's curved mouth passes above it there).
+std::vector<Probe> Page() {
+  return {
+      {"window fill below the text", {110, 400, 590, 460, 8}, WindowFill, -90},
+      {"name plate above the window", {72, 306, 120, 318, 4}, PlateBlue, -90},
+      {"glyph ink on the first line", {106, 348, 320, 368, 1}, Ink, 100},
+      {"face skin", {70, 368, 76, 374, 1}, Skin, -90},
+  };
+}
+
+std::vector<Moment> Moments() {
+  std::vector<Moment> m;
+
+  std::vector<Probe> calm = {
+      {"calm face: eyes two rows tall", {64, 368, 68, 370, 1}, Eye, -90},
+      {"calm face: a straight mouth", {69, 379, 76, 380, 1}, Mouth, -90},
+  };
+
+  Moment greeting{"greeting", Page()};
+  greeting.probes.insert(greeting.probes.end(), calm.begin(), calm.end());
+  // Before the battle nothing is drawn above the window but the mouse cursor.
+  const Probe black{"black screen above the window", {0, 0, 640, 290, 8}, Black, -97};
+  greeting.probes.push_back(black);
+  m.push_back(greeting);
+
+  Moment page2{"page2", Page()};
+  page2.probes.push_back({"serious face: eyes one row tall", {64, 368, 68, 369, 1}, Eye, -90});
+  page2.probes.push_back({"serious face: skin under the eyes", {64, 369, 68, 370, 1}, Skin, -90});
+  page2.probes.push_back(black);
+  m.push_back(page2);
+
+  // Mid-fight. The stage is 30 chips of 16 pixels: sky in rows 0..19,
+  // darkest at the top (chips 0..7, two or three rows each), a floating
+  // block in rows 15 and 16 every 40 columns, grass over brown soil in row
+  // 20, earth in rows 21..28 where the mechs walk, rock in row 29. The battle
+  // camera zooms with the mechs' distance and follows them, so the probes
+  // look for the chips' colours in bands, not at fixed pixels, and for the
+  // mechs' body shades anywhere on the floor and above it.
+  Moment fight{"fight", {}};
+  fight.probes = {
+      {"sky chips above the ground", {0, 0, 640, 280, 8}, [](Rgb c, int, int) { return SkyBetween(c, 0, 127); },
+       -85},
+      {"the sky's top bands (chips 0, 1)", {0, 0, 640, 32, 8}, [](Rgb c, int, int) { return SkyBetween(c, 0, 31); },
+       -85},
+      {"the sky's low bands (chips 5..7)", {0, 248, 640, 280, 8},
+       [](Rgb c, int, int) { return SkyBetween(c, 80, 127); }, -85},
+      {"a floating block in the sky", {0, 200, 640, 300, 1}, Colour(Shown565({150, 150, 170}), 6), 150},
+      {"grass on the ground's top row", {0, 280, 640, 380, 2},
+       [](Rgb c, int, int) {
+         for (int row = 0; row < 4; ++row)
+           if (Near(c, Shown565({90, 200 - row * 10, 70}), 6)) return true;
+         return false;
+       },
+       200},
+      {"earth chips of the floor", {0, 360, 640, 480, 4},
+       [](Rgb c, int, int) { return c.r >= 90 && c.r <= 116 && c.g >= 66 && c.g <= 86 && c.b >= 44 && c.b <= 58; },
+       -60},
+      {"player's mech: head", {0, 200, 640, 480, 1}, Colour(MechShade(kPlayerBody, 9), 6), 80},
+      {"player's mech: legs", {0, 200, 640, 480, 1}, Colour(MechShade(kPlayerBody, 4), 6), 150},
+      {"computer's mech: head", {0, 200, 640, 480, 1}, Colour(MechShade(kComputerBody, 9), 6), 80},
+      {"computer's mech: legs", {0, 200, 640, 480, 1}, Colour(MechShade(kComputerBody, 4), 6), 150},
+  };
+  m.push_back(fight);
+
+  // The outcome shows over the stage, which stays until the battle ends. Its
+  // face is the serious one (time ran out, or the player's mech went down)
+  // or the glad one (a win): never the calm one, whose eyes are two rows
+  // tall above a straight mouth.
+  Moment outcome{"outcome", Page()};
+  outcome.probes.push_back({"the stage's sky above the window", {0, 0, 640, 280, 8},
+                            [](Rgb c, int, int) { return SkyBetween(c, 0, 127); }, -85});
+  outcome.probes.push_back({"a face other than the calm one", {64, 369, 76, 380, 1},
+                            [](Rgb c, int x, int y) {
+                              return (y == 369 && x < 68 && Skin(c, x, y)) || (y == 379 && x >= 69 && Skin(c, x, y));
+                            },
+                            4});
+  m.push_back(outcome);
+
+  // The battle has ended: nothing is drawn above the window again.
+  Moment closing{"closing", Page()};
+  closing.probes.insert(closing.probes.end(), calm.begin(), calm.end());
+  closing.probes.push_back(black);
+  m.push_back(closing);
+  return m;
+}
+
+// Runs one probe; prints it when it fails.
+bool Run(const Shot& s, const Probe& p) {
+  int samples = 0, hits = 0;
+  for (int y = p.area.top; y < p.area.bottom; y += p.area.step)
+    for (int x = p.area.left; x < p.area.right; x += p.area.step) {
+      ++samples;
+      if (p.match(s.At(x, y), x, y)) ++hits;
+    }
+  const int need = p.atLeast >= 0 ? p.atLeast : (samples * -p.atLeast + 99) / 100;
+  if (hits >= need) return true;
+  std::fprintf(stderr, "shot_probe: %s: %d of %d samples in (%d, %d)-(%d, %d) match, %d needed\n", p.what.c_str(),
+               hits, samples, p.area.left, p.area.top, p.area.right, p.area.bottom, need);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<Moment> moments = Moments();
+  const Moment* moment = nullptr;
+  for (const Moment& m : moments)
+    if (argc >= 2 && std::strcmp(argv[1], m.name) == 0) moment = &m;
+  if (moment == nullptr || argc < 3 || argc > 4) {
+    std::fprintf(stderr, "usage: %s MOMENT FILE.xwd [COPY.ppm]; moments:", argv[0]);
+    for (const Moment& m : moments) std::fprintf(stderr, " %s", m.name);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
   Shot s;
-  if (argc != 2 || !Read(argv[1], s) || s.width != 640 || s.height != 480) {
-    std::fprintf(stderr, "shot_probe: %s is not a 640 x 480 screenshot of 32-bit pixels\n", argc > 1 ? argv[1] : "?");
+  if (!Read(argv[2], s) || s.width != 640 || s.height != 480) {
+    std::fprintf(stderr, "shot_probe: %s is not a 640 x 480 screenshot of 32-bit pixels\n", argv[2]);
+    return 2;
+  }
+  if (argc == 4 && !WritePpm(argv[3], s)) {
+    std::fprintf(stderr, "shot_probe: cannot write %s\n", argv[3]);
     return 2;
   }
   int failed = 0;
-  auto expect = [&failed](bool ok, const char* what, Rgb c) {
-    if (ok) return;
-    std::fprintf(stderr, "shot_probe: %s (%d, %d, %d)\n", what, c.r, c.g, c.b);
-    ++failed;
-  };
-  // The window's green fill under the text.
-  const Rgb fill = s.At(320, 440);
-  expect(fill.g > 20 && fill.g > fill.r && fill.g > fill.b, "no window fill at (320, 440)", fill);
-  // The name plate's blue backdrop above the window.
-  const Rgb plate = s.At(90, 312);
-  expect(plate.b > 40 && plate.b > plate.r, "no name plate at (90, 312)", plate);
-  // The face's skin inside its frame.
-  const Rgb face = s.At(72, 370);
-  expect(face.r > 200 && face.g > 160 && face.b > 120, "no face at (72, 370)", face);
-  // Glyph ink along the first line of text.
+  for (const Probe& p : moment->probes)
+    if (!Run(s, p)) ++failed;
+  if (failed != 0) {
+    std::fprintf(stderr, "shot_probe: %s: %d probe(s) failed\n", moment->name, failed);
+    return 1;
+  }
+  // The ink over the message window's text lines: while a page is still
+  // being written out it grows from one screenshot to the next.
   int ink = 0;
-  for (int y = 348; y < 368; ++y)
-    for (int x = 106; x < 320; ++x) {
-      const Rgb c = s.At(x, y);
-      if (c.r > 150 && c.g > 150) ++ink;
-    }
-  expect(ink > 100, "too little glyph ink on the first line", {ink, 0, 0});
-  return failed == 0 ? 0 : 1;
+  for (int y = 340; y < 400; ++y)
+    for (int x = 100; x < 600; ++x)
+      if (Ink(s.At(x, y), x, y)) ++ink;
+  std::printf("%s holds, text ink %d\n", moment->name, ink);
+  return 0;
 }
