@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "battle/cpu/cpu_internal.h"
@@ -14,50 +13,20 @@
 #include "battle/services.h"
 #include "engine/services.h"
 #include "platform/bytes.h"
+#include "platform/field_io.h"
 #include "platform/files.h"
 
 namespace {
 
-struct Reader {
-  plat::ByteReader& r;
-  void operator()(uint8_t& v) { v = r.U8(); }
-  void operator()(int8_t& v) { v = r.I8(); }
-  void operator()(uint16_t& v) { v = r.U16(); }
-  void operator()(int16_t& v) { v = r.I16(); }
-  void operator()(uint32_t& v) { v = r.U32(); }
-  void operator()(int32_t& v) { v = r.I32(); }
-  template <class T, size_t N>
-  void operator()(T (&a)[N]) {
-    for (T& x : a) (*this)(x);
-  }
-};
-
-struct Writer {
-  plat::ByteWriter& w;
-  void operator()(const uint8_t& v) { w.U8(v); }
-  void operator()(const int8_t& v) { w.I8(v); }
-  void operator()(const uint16_t& v) { w.U16(v); }
-  void operator()(const int16_t& v) { w.I16(v); }
-  void operator()(const uint32_t& v) { w.U32(v); }
-  void operator()(const int32_t& v) { w.I32(v); }
-  template <class T, size_t N>
-  void operator()(const T (&a)[N]) {
-    for (const T& x : a) (*this)(x);
-  }
-};
-
-template <class S, class T>
-concept Is = std::is_same_v<std::remove_const_t<S>, T>;
-
 template <class F, class S>
-  requires Is<S, CpuCondition>
+  requires plat::FieldsOf<S, CpuCondition>
 void Fields(F& f, S& c) {
   f(c.priority), f(c.minLevel), f(c.reserved2), f(c.barsLeftLimit), f(c.minDistance), f(c.maxDistance),
       f(c.lowerHeight), f(c.upperHeight), f(c.ownExclusion), f(c.targetExclusion), f(c.chance), f(c.chancePerLevel);
 }
 
 template <class F, class S>
-  requires Is<S, CpuBehavior>
+  requires plat::FieldsOf<S, CpuBehavior>
 void Fields(F& f, S& b) {
   f(b.flags), f(b.motion), f(b.movement), f(b.reserved4), f(b.angleKind), f(b.reserved9), f(b.angle), f(b.turnKind),
       f(b.reserved17), f(b.speedClass), f(b.turnFactor), f(b.verticalKind), f(b.reserved29), f(b.jumpHeight),
@@ -68,14 +37,14 @@ void Fields(F& f, S& b) {
 }
 
 template <class F, class S>
-  requires Is<S, CpuStep>
+  requires plat::FieldsOf<S, CpuStep>
 void Fields(F& f, S& s) {
   f(s.flags), f(s.reserved1), f(s.waza), f(s.countType), f(s.duration), f(s.spare), f(s.switchChance);
   Fields(f, s.condition);
 }
 
 template <class F, class S>
-  requires Is<S, CpuReaction>
+  requires plat::FieldsOf<S, CpuReaction>
 void Fields(F& f, S& r) {
   f(r.type), f(r.reserved1), f(r.number), f(r.priority), f(r.minLevel), f(r.chance), f(r.chancePerLevel), f(r.delay),
       f(r.delayPerLevel), f(r.attackBits), f(r.reserved15), f(r.rangeHeightMask), f(r.reserved18),
@@ -84,7 +53,7 @@ void Fields(F& f, S& r) {
 
 // The head's first 48 bytes (bytes 48 and 49 once held an address).
 template <class F, class S>
-  requires Is<S, CpuData>
+  requires plat::FieldsOf<S, CpuData>
 void Head(F& f, S& d) {
   f(d.values), f(d.bodyKind), f(d.zero33), f(d.se), f(d.behaviorCount);
 }
@@ -180,7 +149,7 @@ void CPU_Reaction_Default(CpuReaction* r) {
 std::vector<uint8_t> CPU_Data_Bytes(const CpuData& data) {
   std::vector<uint8_t> out;
   plat::ByteWriter w(out);
-  Writer f{w};
+  plat::FieldWriter f{w};
   const int16_t behaviors = data.behaviors != nullptr && data.behaviorCount > 0 ? data.behaviorCount : 0;
   const int16_t patterns = data.patterns != nullptr && data.patternCount > 0 ? data.patternCount : 0;
   const int16_t reactions = data.reactions != nullptr && data.reactionCount > 0 ? data.reactionCount : 0;
@@ -215,7 +184,7 @@ int CPU_Data_Parse(const uint8_t* bytes, size_t size, CpuData* data, const char*
   CPU_Data_Clear(data);
   *data = CpuData{};
   plat::ByteReader r(bytes, size);
-  Reader f{r};
+  plat::FieldReader f{r};
   bool memory = true;
   Faults faults{what};
   Head(f, *data);

@@ -4,86 +4,51 @@
 // writing, so the two cannot drift apart.
 #include <cstring>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "battle/services.h"
 #include "battle/skill/waza_internal.h"
 #include "battle/skill/waza_text.h"
 #include "engine/services.h"
+#include "platform/field_io.h"
 #include "platform/files.h"
 
 namespace {
 
-// Field visitors: a reader fills the fields, a writer stores them.
-struct Reader {
-  plat::ByteReader& r;
-  void operator()(uint8_t& v) { v = r.U8(); }
-  void operator()(int8_t& v) { v = r.I8(); }
-  void operator()(char& v) { v = static_cast<char>(r.U8()); }
-  void operator()(uint16_t& v) { v = r.U16(); }
-  void operator()(int16_t& v) { v = r.I16(); }
-  void operator()(uint32_t& v) { v = r.U32(); }
-  void operator()(int32_t& v) { v = r.I32(); }
-  template <class T, size_t N>
-  void operator()(T (&a)[N]) {
-    for (T& x : a) (*this)(x);
-  }
-};
-
-struct Writer {
-  plat::ByteWriter& w;
-  void operator()(const uint8_t& v) { w.U8(v); }
-  void operator()(const int8_t& v) { w.I8(v); }
-  void operator()(const char& v) { w.U8(static_cast<uint8_t>(v)); }
-  void operator()(const uint16_t& v) { w.U16(v); }
-  void operator()(const int16_t& v) { w.I16(v); }
-  void operator()(const uint32_t& v) { w.U32(v); }
-  void operator()(const int32_t& v) { w.I32(v); }
-  template <class T, size_t N>
-  void operator()(const T (&a)[N]) {
-    for (const T& x : a) (*this)(x);
-  }
-};
-
-// Each Fields overload takes the struct const or not, by the visitor.
-template <class S, class T>
-concept Is = std::is_same_v<std::remove_const_t<S>, T>;
-
 template <class F, class S>
-  requires Is<S, WazaZoomCalc>
+  requires plat::FieldsOf<S, WazaZoomCalc>
 void Fields(F& f, S& c) {
   f(c.type), f(c.flags), f(c.initial), f(c.final_), f(c.step);
 }
 
 template <class F, class S>
-  requires Is<S, WazaEftSpec>
+  requires plat::FieldsOf<S, WazaEftSpec>
 void Fields(F& f, S& s) {
   f(s.kind), f(s.flags), f(s.frequency), f(s.box), f(s.reserved5);
 }
 
 template <class F, class S>
-  requires Is<S, WazaLockSpec>
+  requires plat::FieldsOf<S, WazaLockSpec>
 void Fields(F& f, S& s) {
   f(s.flags), f(s.kind1), f(s.kind2), f(s.reserved3), f(s.depth1), f(s.depth2), f(s.boxMode), f(s.several),
       f(s.boxMask);
 }
 
 template <class F, class S>
-  requires Is<S, WazaDirCalc>
+  requires plat::FieldsOf<S, WazaDirCalc>
 void Fields(F& f, S& c) {
   f(c.mode), f(c.flags), f(c.initial), f(c.final_), f(c.reserved10), f(c.increment), f(c.rates), f(c.reserved23);
 }
 
 template <class F, class S>
-  requires Is<S, WazaRecoil>
+  requires plat::FieldsOf<S, WazaRecoil>
 void Fields(F& f, S& c) {
   f(c.flags), f(c.direction), f(c.blowAway), f(c.count), f(c.hindrance), f(c.reserved5), f(c.speed), f(c.launch),
       f(c.launchDown);
 }
 
 template <class F, class S>
-  requires Is<S, WazaPhaseFrame>
+  requires plat::FieldsOf<S, WazaPhaseFrame>
 void Fields(F& f, S& fr) {
   f(fr.waitMin), f(fr.waitMax), f(fr.action), f(fr.dashAction), f(fr.flags), f(fr.animType),
       f(fr.directionCorrection), f(fr.reserved11), f(fr.attackBoxes), f(fr.armourRate), f(fr.reserved17),
@@ -95,7 +60,7 @@ void Fields(F& f, S& fr) {
 
 // The phase's first 396 bytes.
 template <class F, class S>
-  requires Is<S, WazaPhase>
+  requires plat::FieldsOf<S, WazaPhase>
 void Fields(F& f, S& p) {
   f(p.flags), f(p.contact), f(p.smokeThreshold), f(p.reserved9), f(p.nextSlot), f(p.thresholds);
   auto& sp = p.speed;
@@ -136,7 +101,7 @@ void Fields(F& f, S& p) {
 
 // The record's first 108 bytes.
 template <class F, class S>
-  requires Is<S, WazaRecord>
+  requires plat::FieldsOf<S, WazaRecord>
 void Fields(F& f, S& r) {
   f(r.name), f(r.group), f(r.type), f(r.cost), f(r.maxHits), f(r.actionCounter), f(r.experience), f(r.reserved50),
       f(r.distance), f(r.height), f(r.distanceClasses), f(r.heightClasses), f(r.phaseOrder);
@@ -206,7 +171,7 @@ void CheckPhase(const Where& w, WazaPhase& p) {
 }  // namespace
 
 void WAZA_Record_Write(plat::ByteWriter& w, const WazaRecord& record) {
-  Writer f{w};
+  plat::FieldWriter f{w};
   Fields(f, record);
   for (int p = 0; record.phases != nullptr && p < record.phaseCount; ++p) {
     const WazaPhase& ph = record.phases[p];
@@ -216,7 +181,7 @@ void WAZA_Record_Write(plat::ByteWriter& w, const WazaRecord& record) {
 }
 
 bool WAZA_Record_Read(plat::ByteReader& r, WazaRecord* record, const char* what, int index) {
-  Reader f{r};
+  plat::FieldReader f{r};
   std::memset(static_cast<void*>(record), 0, sizeof *record);
   Fields(f, *record);
   if (!r.Ok()) return false;
