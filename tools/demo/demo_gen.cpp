@@ -141,9 +141,18 @@ Bytes AdvFont(demo::GlyphRenderer& glyphs, uint32_t w, uint32_t h, const std::se
     images[code] = glyphs.Render(cp, cellW, static_cast<int>(h));
     codes.push_back(code);
   }
+  // Value 3 is the glyph's body, 2 and 1 its edge: the pixels beside the
+  // body (2) and those only diagonally beside it (1), which the shaded and
+  // two-colour styles draw in the edge colour.
   return fixtures::MakeAdvFnt(w, h, codes, [&](uint32_t code, int row, int column) {
     const auto it = images.find(code);
-    return it == images.end() ? 0 : std::min(3, (it->second.At(column, row) + 42) / 85);
+    if (it == images.end()) return 0;
+    auto body = [&g = it->second](int x, int y) { return g.At(x, y) >= 100; };
+    if (body(column, row)) return 3;
+    if (body(column - 1, row) || body(column + 1, row) || body(column, row - 1) || body(column, row + 1)) return 2;
+    if (body(column - 1, row - 1) || body(column + 1, row - 1) || body(column - 1, row + 1) || body(column + 1, row + 1))
+      return 1;
+    return 0;
   });
 }
 
