@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/services.h"
+
 // ---------------------------------------------------------------------------
 // Battle control
 // ---------------------------------------------------------------------------
@@ -294,6 +296,25 @@ extern BattleResultSlot BattleResultSlots[kBattleResultSlots];
 void HUD_SkillPanel_ClearAll();
 // Fades out a mech's counter (0 hits, 1 damage).
 void HUD_Counter_Clear(TASK* mech, int kind);
+// The number banner of the continuous mode (n = 0 shows the letters alone).
+TASK* HUD_Number_Make(int n);
+// Sprite tasks (type 11, group 1) the extra mode and the demonstration screen
+// build their screens from: a rect of a bitmap the caller keeps; a bitmap
+// loaded by name (owned by the task); a new blank bitmap (owned); a pattern
+// sprite playing an animation from its start.
+TASK* HUD_BitmapTask_Make(int32_t bitmap, int priority, int32_t x, int32_t y, const RECT* src);
+TASK* HUD_BitmapTask_Load(const char* name, const RECT* src, int32_t x, int32_t y, int priority);
+TASK* HUD_BlankTask_Make(int32_t width, int32_t height, int32_t x, int32_t y, int priority);
+TASK* HUD_PatternTask_Make(int32_t set, int32_t animation, int32_t loop, int32_t x, int32_t y, int priority);
+// Timed animators of a sprite task's main sprite: each fills step n (and
+// n + 1) of exec slot e and returns the step after the last one it filled. A
+// negative level or scale stands for the sprite's current one.
+int32_t HUD_Anim_Fade(TASK* t, int e, int n, int32_t from, int32_t to, int32_t ms);
+int32_t HUD_Anim_Additive(TASK* t, int e, int n, int32_t from, int32_t to, int32_t ms);
+int32_t HUD_Anim_Scale(TASK* t, int e, int n, int32_t from, int32_t to, int32_t ms);
+int32_t HUD_Anim_Shake(TASK* t, int e, int n, int32_t amplitude, int32_t ms);
+// Moves a mech's damage gauge panel (the demo arena).
+void GAUGE_SetPos(TASK* mech, int32_t x, int32_t y);
 
 // ---------------------------------------------------------------------------
 // What the mech task, the hit code and the defeat sequence call

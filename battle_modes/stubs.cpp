@@ -17,15 +17,13 @@ int BAT_EndPhase_Proc() {
 
 // Battle menu -----------------------------------------------------------------------
 
+// List-window kit: its ease modes, 0 at start-up.
+ListEasingOptions ListEasing;
+
 // Stand-in: no menu state yet.
 void BMENU_Init() {}
 // Stand-in: no menu to run.
 int BMENU_Run() { return 0; }
-
-// List-window kit and damage gauges ---------------------------------------------
-
-ListEasingOptions ListEasing;
-uint8_t GaugeDisplaySwitch = 1;
 
 // Continuous and extra modes -----------------------------------------------------
 
@@ -35,12 +33,6 @@ int CONT_Run() { return 2; }
 void HELL_Init() {}
 // Stand-in: the mode is left at once.
 int HELL_Run() { return 2; }
-
-// Battle HUD ---------------------------------------------------------------------------
-
-// Stand-in: no HUD yet, so there is nothing to clear.
-void HUD_SkillPanel_ClearAll() {}
-void HUD_Counter_Clear(TASK*, int) {}
 
 // What the mech task, the hit code and the defeat sequence call ----------------------
 
@@ -55,31 +47,11 @@ int HELL_Gauge_Scale(TASK*, int amount) { return amount; }
 // Stand-in until the continuous mode: nothing stored.
 void CONT_Replay_Save() {}
 void CONT_Reopen_Del(int) {}
-// Stand-ins until the gauges and the HUD: nothing is drawn.
-void GAUGE_Del(TASK*) {}
-void GAUGE_Damage_Add(TASK*, int, int, int) {}
-void GAUGE_Damage_Clear(TASK*) {}
-void GAUGE_Delay_Set(TASK*, int) {}
-void GAUGE_Popup_Make(TASK*, int, int) {}
-void HUD_LockSight_Del(TASK*) {}
-void HUD_Counter_Del(TASK*, int) {}
-void HUD_SkillPanel_DrawRow(int, int) {}
-void HUD_SkillPanel_ClearRow(int) {}
-void HUD_SkillPanel_DrawNums(int) {}
 // Stand-in until scripted moves: the mech stands under no control.
 int32_t mSCR_Chr_Mov_Run(TASK* mech, int) { return mech->next; }
 
 // Later parts the director calls ------------------------------------------------------
 
-// Stand-in until the HUD: no sheets, gauges, panel, counters, sight or banner.
-void HUD_Bitmaps_Load() {}
-void HUD_Bitmaps_Free() {}
-TASK* DamageGauge(TASK*) { return nullptr; }
-TASK* HUD_SkillPanel_Make(TASK*) { return nullptr; }
-void HUD_SkillPanel_Del() {}
-TASK* HUD_Counter_Make(TASK*, int, int, int) { return nullptr; }
-TASK* HUD_LockSight_Make(TASK*) { return nullptr; }
-TASK* HUD_OpenCombat_Make(int) { return nullptr; }
 // Stand-in until the enemy spawner: there is none to destroy.
 void sECNT_Del() {}
 // Stand-in until the extra mode's stage record: the five loaded flags of
