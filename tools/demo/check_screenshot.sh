@@ -6,7 +6,8 @@
 # (its time event ends it after 20 s at the latest), clicks, waits for the
 # closing page, clicks, and checks that the program then ends by itself with
 # status 0. Each moment is a screenshot (xwd) probed by PROBE; it holds when
-# three screenshots in a row pass with the same text ink. Every moment's last
+# three screenshots in a row pass with the same output (for a page, the same
+# text ink). Every moment's last
 # screenshot is kept in WORK_FOLDER as MOMENT.xwd and MOMENT.ppm, its failed
 # probes in MOMENT.log.
 #   check_screenshot.sh VELTRANE DEMO_FOLDER PROBE WORK_FOLDER
@@ -45,8 +46,8 @@ export DISPLAY=":$(head -n1 "$work/display")"
 game_pid=$!
 
 # await MOMENT SECONDS: screenshots every quarter second until the moment
-# holds: three in a row pass its probes with the same text ink (a page that
-# is still being written out grows its ink), at most SECONDS long.
+# holds: three in a row pass its probes with the same output (a page that is
+# still being written out grows its text ink), at most SECONDS long.
 await() {
   local moment=$1 deadline=$((SECONDS + $2)) passed=0 last="" out
   while [ "$SECONDS" -lt "$deadline" ]; do
@@ -69,11 +70,11 @@ await() {
 # A click as a person makes it: inside the message window, the button held
 # for a tenth of a second so that the game's frame sees it down.
 click() {
-  xdotool mousemove 320 400
+  xdotool mousemove 320 400 || fail "xdotool could not move the mouse"
   sleep 0.1
-  xdotool mousedown 1
+  xdotool mousedown 1 || fail "xdotool could not press the button"
   sleep 0.1
-  xdotool mouseup 1
+  xdotool mouseup 1 || fail "xdotool could not release the button"
 }
 
 await greeting 20

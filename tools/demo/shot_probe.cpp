@@ -12,7 +12,9 @@
 //             and nothing drawn above the window (the battle has ended)
 // Each moment is a small table of probes; a probe counts the pixels of an
 // area that match a colour (within a tolerance), and holds when enough do.
-// Every probe that fails is printed with its count.
+// Every probe that fails is printed with its count. When all hold, the
+// output line names the moment and, for a page, the amount of text ink, by
+// which the caller tells a page still being written out from a whole one.
 //
 //   veltrane_shot_probe MOMENT FILE.xwd [COPY.ppm]
 //   exit 0 when every probe holds, 1 when one fails, 2 on bad arguments
@@ -127,6 +129,7 @@ struct Probe {
 struct Moment {
   const char* name;
   std::vector<Probe> probes;
+  bool page = true;  // a page of the message window, written out over time
 };
 
 std::function<bool(Rgb, int, int)> Colour(Rgb want, int tolerance) {
@@ -182,7 +185,7 @@ std::vector<Moment> Moments() {
   // camera zooms with the mechs' distance and follows them, so the probes
   // look for the chips' colours in bands, not at fixed pixels, and for the
   // mechs' body shades anywhere on the floor and above it.
-  Moment fight{"fight", {}};
+  Moment fight{"fight", {}, false};
   fight.probes = {
       {"sky chips above the ground", {0, 0, 640, 280, 8}, [](Rgb c, int, int) { return SkyBetween(c, 0, 127); },
        -85},
@@ -274,8 +277,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "shot_probe: %s: %d probe(s) failed\n", moment->name, failed);
     return 1;
   }
-  // The ink over the message window's text lines: while a page is still
-  // being written out it grows from one screenshot to the next.
+  // A page's ink over the message window's text lines: while the page is
+  // still being written out it grows from one screenshot to the next.
+  if (!moment->page) {
+    std::printf("%s holds\n", moment->name);
+    return 0;
+  }
   int ink = 0;
   for (int y = 340; y < 400; ++y)
     for (int x = 100; x < 600; ++x)
