@@ -122,10 +122,7 @@ TEST_F(HostileFiles, ArchivesAndStreamsRefuseThem) {
 // A save slot's file that cannot be read is refused whole, and loading it
 // changes nothing.
 TEST_F(HostileFiles, SaveFilesRefuseThem) {
-  std::string rel = SaveFileName(3);
-  for (char& c : rel)
-    if (c == '\\') c = '/';
-  const std::string host = tmp.Host(rel);
+  const std::string host = tmp.Host(testsupport::TempFolder::HostRel(SaveFileName(3)));
   auto contents = std::make_unique<SaveContents>();
   for (const testsupport::HostileKind& k : testsupport::HostileKinds()) {
     SCOPED_TRACE(k.name);

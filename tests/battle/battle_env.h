@@ -16,6 +16,7 @@
 #include "platform/window.h"
 #include "tests/support/battle_files.h"
 #include "tests/support/image_files.h"
+#include "tests/support/sprite_engine.h"
 #include "tests/support/temp_folder.h"
 
 class BattleEnv : public ::testing::Test {
@@ -47,15 +48,7 @@ class BattleEnv : public ::testing::Test {
       while (MekaDataRows[row].cpuLoadCount) CPU_Meka_Free(row);
       MekaDataRows[row] = MekaData{};
     }
-    SPR_Shutdown();
-    TASK_FreePool();
-    for (int32_t i = 0; i < kBitmapCount; ++i) {
-      while (SPR_BitmapTable[i].refs) {
-        int32_t id = i;
-        SPR_ReleaseBitmap(&id);
-      }
-      DD_FreeBackup(SPR_BitmapTable[i].backup);
-    }
+    testsupport::ShutSpriteEngine();
     DD_ReleaseAll();
     plat::dd::headless::Reset();
     plat::debugcapture::Enable(false);
@@ -63,17 +56,8 @@ class BattleEnv : public ::testing::Test {
   }
 
   // Writes a file under the game folder ("A\B\x" becomes A/B/x).
-  void Write(std::string rel, const std::vector<uint8_t>& data) {
-    for (char& c : rel)
-      if (c == '\\') c = '/';
-    folder_.WriteHostFile(rel, std::string(data.begin(), data.end()));
-  }
-  std::vector<uint8_t> Read(std::string rel) {
-    for (char& c : rel)
-      if (c == '\\') c = '/';
-    const std::string s = folder_.ReadHostFile(rel);
-    return std::vector<uint8_t>(s.begin(), s.end());
-  }
+  void Write(const std::string& rel, const std::vector<uint8_t>& data) { folder_.WriteGameFile(rel, data); }
+  std::vector<uint8_t> Read(const std::string& rel) { return folder_.ReadGameFile(rel); }
   static void SetKind(int row, const char* stem, const char* name = "kind") {
     MekaRoster[row] = MekaRosterRow{};
     std::snprintf(MekaRoster[row].name, sizeof MekaRoster[row].name, "%s", name);

@@ -1,42 +1,26 @@
-// Shared set-up of the stage map tests: a headless display, the task pool, the
-// sprite engine and the render-pass task over a temporary folder, with a test
+// Shared set-up of the stage map tests: the sprite engine tests' set-up
+// (SpriteEnv) with the render-pass task and the stage map module, and a test
 // map of 64 x 48 cells cut from a sheet of 8 x 8 one-colour chips.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/map/map_internal.h"
 #include "battle_modes/services.h"
 #include "engine/services.h"
-#include "platform/backend.h"
-#include "platform/debug.h"
-#include "platform/display.h"
-#include "platform/window.h"
-#include "tests/support/image_files.h"
+#include "tests/engine/sprite_fixture.h"
 #include "tests/support/map_files.h"
-#include "tests/support/sprite_files.h"
-#include "tests/support/temp_folder.h"
 
-class MapEnv : public ::testing::Test {
+class MapEnv : public SpriteEnv {
  protected:
   static constexpr int kColumns = 64, kRows = 48;
-  testsupport::TempFolder folder_{true};
 
   void SetUp() override {
-    plat::UseHeadless(true);
-    plat::win::headless::Reset();
-    plat::win::headless::SetFrameHistory(1);
-    plat::dd::headless::Reset();
-    plat::debugcapture::Enable(true);
-    g_Display = DisplayState{};
-    SYS_InitDataPath();
-    int32_t fs = 0;
-    ASSERT_EQ(DD_Init(640, 480, 16, fs), 1);
-    ASSERT_EQ(TASK_InitPool(), 1);
-    ASSERT_EQ(SPR_Init(), 1);
+    SpriteEnv::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_NE(RP_CreateWithPasses(), nullptr);
     Map_Init();
     RunMask = 0xFF;
@@ -52,21 +36,7 @@ class MapEnv : public ::testing::Test {
       if (TASK* v = Map_GetView(i)) TASK_Del(v);
     Map_Free();
     BattleClockStop = 0;
-    SPR_Shutdown();
-    TASK_FreePool();
-    for (int32_t i = 0; i < kBitmapCount; ++i) {
-      while (SPR_BitmapTable[i].refs) {
-        int32_t id = i;
-        SPR_ReleaseBitmap(&id);
-      }
-      DD_FreeBackup(SPR_BitmapTable[i].backup);
-    }
-    for (DDSurface* s : made_) DD_ReleaseSurface(s);
-    made_.clear();
-    DD_ReleaseAll();
-    plat::dd::headless::Reset();
-    EXPECT_EQ(plat::dd::LiveSurfaceCount(), 0) << "a surface was leaked";
-    plat::debugcapture::Enable(false);
+    SpriteEnv::TearDown();
   }
 
   static constexpr int kTransparentChip = 63;
@@ -97,27 +67,6 @@ class MapEnv : public ::testing::Test {
     Write("Bmp\\Map\\" + name + ".map", fixtures::MakeMap(spec));
   }
 
-  void Write(std::string rel, const std::vector<uint8_t>& data) {
-    for (char& c : rel)
-      if (c == '\\') c = '/';
-    folder_.WriteHostFile(rel, std::string(data.begin(), data.end()));
-  }
-
-  DDSurface* Surface(int32_t w, int32_t h, uint16_t value) {
-    DDSurface* s = DD_CreateSurface(w, h, 1);
-    EXPECT_NE(s, nullptr);
-    DD_FillRect(s, nullptr, value);
-    made_.push_back(s);
-    return s;
-  }
-  static uint16_t Px(DDSurface* s, int x, int y) {
-    DDSurfaceDesc d;
-    if (DD_Lock(s, &d) != 0) return 0xDEAD;
-    const uint16_t v =
-        reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(d.pixels) + y * d.pitch)[x];
-    DD_Unlock(s);
-    return v;
-  }
   static std::vector<uint16_t> Pixels(DDSurface* s) {
     DDSurfaceDesc d;
     std::vector<uint16_t> out;
@@ -128,7 +77,4 @@ class MapEnv : public ::testing::Test {
     DD_Unlock(s);
     return out;
   }
-
- private:
-  std::vector<DDSurface*> made_;
 };

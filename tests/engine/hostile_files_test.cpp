@@ -78,10 +78,7 @@ TEST_F(HostileFiles, EveryReaderRefusesThemAndLeavesThemAlone) {
        }},
   };
   for (const Reader& r : readers) {
-    std::string rel = r.file;
-    for (char& c : rel)
-      if (c == '\\') c = '/';
-    const std::string host = folder_.Host(rel);
+    const std::string host = folder_.Host(testsupport::TempFolder::HostRel(r.file));
     for (const testsupport::HostileKind& k : testsupport::HostileKinds()) {
       SCOPED_TRACE(std::string(r.name) + " / " + k.name);
       ASSERT_TRUE(testsupport::MakeHostile(k.kind, host));

@@ -16,6 +16,7 @@
 #include "platform/display.h"
 #include "platform/window.h"
 #include "tests/support/image_files.h"
+#include "tests/support/sprite_engine.h"
 #include "tests/support/sprite_files.h"
 #include "tests/support/temp_folder.h"
 
@@ -37,15 +38,7 @@ class SpriteEnv : public ::testing::Test {
     ASSERT_EQ(SPR_Init(), 1);
   }
   void TearDown() override {
-    SPR_Shutdown();
-    TASK_FreePool();
-    for (int32_t i = 0; i < kBitmapCount; ++i) {
-      while (SPR_BitmapTable[i].refs) {
-        int32_t id = i;
-        SPR_ReleaseBitmap(&id);
-      }
-      DD_FreeBackup(SPR_BitmapTable[i].backup);
-    }
+    testsupport::ShutSpriteEngine();
     for (DDSurface* s : made_) DD_ReleaseSurface(s);
     made_.clear();
     SPR_SetOwnerHooks({});
@@ -56,16 +49,8 @@ class SpriteEnv : public ::testing::Test {
   }
 
   // Writes a file under the test folder ("A\B\x" becomes A/B/x).
-  void Write(std::string rel, const std::vector<uint8_t>& data) {
-    for (char& c : rel)
-      if (c == '\\') c = '/';
-    folder_.WriteHostFile(rel, std::string(data.begin(), data.end()));
-  }
-  void Remove(std::string rel) {
-    for (char& c : rel)
-      if (c == '\\') c = '/';
-    std::remove(folder_.Host(rel).c_str());
-  }
+  void Write(const std::string& rel, const std::vector<uint8_t>& data) { folder_.WriteGameFile(rel, data); }
+  void Remove(const std::string& rel) { std::remove(folder_.Host(testsupport::TempFolder::HostRel(rel)).c_str()); }
 
   // A surface owned by the test, filled with value.
   DDSurface* Surface(int32_t w, int32_t h, uint16_t value) {

@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "tests/support/map_files.h"
 #include "tests/support/sound_files.h"
+#include "tests/support/sprite_engine.h"
 #include "tests/support/sprite_files.h"
 
 namespace testsupport {
@@ -24,6 +25,9 @@ namespace testsupport {
 namespace {
 
 constexpr int kMotionSequences = 64;
+
+// The one small sheet every harness sprite set draws from.
+std::vector<uint8_t> MechSheet() { return fixtures::MakeSheet(4, 4, [](int, int) { return uint16_t{0x1234}; }); }
 
 void SetKind(int row, const char* stem) {
   MekaRoster[row] = MekaRosterRow{};
@@ -103,6 +107,84 @@ fixtures::WazRecord HarnessStrike(int power, int frames, int cost) {
   return r;
 }
 
+void WriteArena(const TempFolder& folder, int32_t columns, int32_t rows, uint8_t solidBits,
+                const std::vector<std::pair<int, int>>& solid) {
+  fixtures::MapSpec m;
+  m.chipSheet = "Bmp\\Map\\chips.bmp";
+  m.width = static_cast<uint32_t>(columns * 16);
+  m.height = static_cast<uint32_t>(rows * 16);
+  m.areas[0] = RECT{0, 0, columns * 16, rows * 16};
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x) {
+      m.chips.push_back(static_cast<uint16_t>((x + y) % 8));
+      const bool border = x == 0 || y == 0 || x == columns - 1 || y == rows - 1;
+      m.attrA.push_back(border ? solidBits : 0);
+      m.attrB.push_back(0);
+    }
+  for (auto [x, y] : solid)
+    if (x >= 0 && y >= 0 && x < columns && y < rows) m.attrA[static_cast<size_t>(y * columns + x)] = solidBits;
+  folder.WriteGameFile("Bmp\\Map\\chips.grp", fixtures::MakeChipSheet(8, 8));
+  folder.WriteGameFile("Bmp\\Map\\arena.map", fixtures::MakeMap(m));
+}
+
+void WriteHarnessKinds(const TempFolder& folder, const std::vector<fixtures::WazRecord>& skills0,
+                       const std::vector<fixtures::WazRecord>& skills1) {
+  for (MekaRosterRow& r : MekaRoster) r = MekaRosterRow{};
+  folder.WriteGameFile("Bmp\\Meka\\harness.grp", MechSheet());
+  const char* stems[2] = {"Hero", "Rival"};
+  for (int row = 0; row < 2; ++row) {
+    SetKind(row, stems[row]);
+    const std::string stem = stems[row];
+    folder.WriteGameFile("Bmp\\Meka\\" + stem + ".spr", fixtures::MakeSpr(HarnessMechSprite()));
+    const auto& skills = row == 0 ? skills0 : skills1;
+    folder.WriteGameFile("Dat\\Waza\\" + stem + ".waz",
+                         fixtures::MakeWaz(skills.empty() ? std::vector<fixtures::WazRecord>{HarnessStrike()} : skills));
+  }
+}
+
+bool StartBattleEngine() {
+  int32_t fullScreen = 0;
+  if (DD_Init(640, 480, 16, fullScreen) != 1 || TASK_InitPool() != 1 || SPR_Init() != 1) return false;
+  // The pool was made afresh: a manager of an earlier run went with the old one.
+  HIT_ColMgrTask = nullptr;
+  SYS_ResetLoadouts();
+  WAZA_Init();
+  Map_Init();
+  MEKA_ClearSlots();
+  RunMask = 0xFF;
+  return true;
+}
+
+void StopBattleEngine() {
+  VEC_SetHooks({});
+  SPR_SetOwnerHooks({});
+  ShutSpriteEngine();
+  DD_ReleaseAll();
+  for (MekaRosterRow& r : MekaRoster) r = MekaRosterRow{};
+}
+
+void StateHasher::Mix(int64_t v) {
+  for (int i = 0; i < 8; ++i) {
+    h_ ^= static_cast<uint8_t>(v >> (8 * i));
+    h_ *= 1099511628211ull;
+  }
+}
+
+void StateHasher::MixMechs() {
+  for (int id = 0; id < kMekaSlotCount; ++id) {
+    TASK* t = MEKA_GetLive(id);
+    const MekaDataBlock* m = MEKA_Block(t);
+    if (m == nullptr) continue;
+    Mix(id);
+    for (int i = 0; i < 3; ++i) Mix(t->motion->pos[i]);
+    Mix(m->health);
+    Mix(m->barsLeft);
+    Mix(m->heat);
+    Mix(m->special);
+    Mix(m->motionState);
+  }
+}
+
 BattleHarness::BattleHarness(const BattleHarnessOptions& o) {
   folder_ = std::make_unique<TempFolder>(true);
   plat::UseHeadless(true);
@@ -125,46 +207,21 @@ BattleHarness::BattleHarness(const BattleHarnessOptions& o) {
     if (SYS_InitSound() != 1) return;
     sound_ = true;
   }
-  int32_t fs = 0;
-  if (DD_Init(640, 480, 16, fs) != 1 || TASK_InitPool() != 1 || SPR_Init() != 1) return;
-  // The pool was made afresh: a manager of an earlier run went with the old one.
-  HIT_ColMgrTask = nullptr;
-  SYS_ResetLoadouts();
-  WAZA_Init();
-  Map_Init();
-  MEKA_ClearSlots();
-  RunMask = 0xFF;
+  if (!StartBattleEngine()) return;
   BattleKind = 0;
   BattlePractice = 0;
   BattleClockStop = 0;
   BattleFrame = 0;
   plat::Srand(o.seed);
-  for (MekaRosterRow& r : MekaRoster) r = MekaRosterRow{};
   // Every equipment slot of the player names skill 0.
   for (uint16_t& s : std::span<uint16_t>(PSB_CurrentList(&PilotSkills[0]), kEquipSlots)) s = 0;
 
-  fixtures::MapSpec m;
-  m.chipSheet = "Bmp\\Map\\chips.bmp";
-  m.width = static_cast<uint32_t>(o.columns * 16);
-  m.height = static_cast<uint32_t>(o.rows * 16);
-  m.areas[0] = RECT{0, 0, o.columns * 16, o.rows * 16};
-  for (int y = 0; y < o.rows; ++y)
-    for (int x = 0; x < o.columns; ++x) {
-      m.chips.push_back(static_cast<uint16_t>((x + y) % 8));
-      const bool border = x == 0 || y == 0 || x == o.columns - 1 || y == o.rows - 1;
-      m.attrA.push_back(border ? o.solidBits : 0);
-      m.attrB.push_back(0);
-    }
-  for (auto [x, y] : o.solid)
-    if (x >= 0 && y >= 0 && x < o.columns && y < o.rows) m.attrA[static_cast<size_t>(y * o.columns + x)] = o.solidBits;
-  Write("Bmp\\Map\\chips.grp", fixtures::MakeChipSheet(8, 8));
-  Write("Bmp\\Map\\arena.map", fixtures::MakeMap(m));
+  WriteArena(*folder_, o.columns, o.rows, o.solidBits, o.solid);
   if (Map_Load("arena") != 1 || Map_SelectArea(0) != 1) return;
   view_ = Map_CreateView(0, 0, 0, 640, 480, 32);
   if (view_ == nullptr || HIT_ColMgr_Make() == nullptr) return;
 
-  const std::vector<uint8_t> sheet = fixtures::MakeSheet(4, 4, [](int, int) { return uint16_t{0x1234}; });
-  Write("Bmp\\Effect\\effect.grp", sheet);
+  Write("Bmp\\Effect\\effect.grp", MechSheet());
   Write("Bmp\\Effect\\Effect.spr", fixtures::MakeSpr(HarnessEffectSprite()));
   EFT_Init();
   if (EffectSpriteSetSlot < 0) return;
@@ -180,17 +237,10 @@ BattleHarness::BattleHarness(const BattleHarnessOptions& o) {
     Write("Dat\\BatVoice\\Hero.dat", fixtures::MakeVoiceList(lines));
     Write("Dat\\BatVoice\\Rival.dat", fixtures::MakeVoiceList(lines));
   }
-  const char* stems[2] = {"Hero", "Rival"};
+  WriteHarnessKinds(*folder_, o.skills0, o.skills1);
   for (int row = 0; row < 2; ++row) {
-    SetKind(row, stems[row]);
-    const std::string stem = stems[row];
-    Write("Bmp\\Meka\\harness.grp", sheet);
-    Write("Bmp\\Meka\\" + stem + ".spr", fixtures::MakeSpr(HarnessMechSprite()));
     const auto& cpu = row == 0 ? o.cpu0 : o.cpu1;
-    if (!cpu.empty()) Write("Dat\\Cpu\\" + stem + ".cpu", cpu);
-    const auto& skills = row == 0 ? o.skills0 : o.skills1;
-    Write("Dat\\Waza\\" + stem + ".waz",
-          fixtures::MakeWaz(skills.empty() ? std::vector<fixtures::WazRecord>{HarnessStrike()} : skills));
+    if (!cpu.empty()) Write("Dat\\Cpu\\" + std::string(MekaRoster[row].stem) + ".cpu", cpu);
     MEKA_LoadData(row, o.voices ? 1 : 0);
     if (MekaDataRows[row].waza == nullptr) return;
   }
@@ -217,30 +267,12 @@ BattleHarness::~BattleHarness() {
   }
   BattleClockStop = 0;
   EFT_Exit();
-  VEC_SetHooks({});
-  SPR_SetOwnerHooks({});
-  SPR_Shutdown();
-  TASK_FreePool();
-  for (int32_t i = 0; i < kBitmapCount; ++i) {
-    while (SPR_BitmapTable[i].refs) {
-      int32_t id = i;
-      SPR_ReleaseBitmap(&id);
-    }
-    DD_FreeBackup(SPR_BitmapTable[i].backup);
-  }
-  DD_ReleaseAll();
+  StopBattleEngine();
   plat::dd::headless::Reset();
-  for (MekaRosterRow& r : MekaRoster) r = MekaRosterRow{};
   if (sound_) {
     SYS_ShutdownSound();
     plat::fakeclock::Enable(false);
   }
-}
-
-void BattleHarness::Write(std::string rel, const std::vector<uint8_t>& data) {
-  for (char& c : rel)
-    if (c == '\\') c = '/';
-  folder_->WriteHostFile(rel, std::string(data.begin(), data.end()));
 }
 
 TASK* BattleHarness::Place(int id, int team, int row, int type, int32_t x, int32_t y, int32_t z, int32_t direction,
@@ -292,27 +324,10 @@ void BattleHarness::Frame(uint16_t pad) {
 }
 
 uint64_t BattleHarness::StateHash() const {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&](int64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      h ^= static_cast<uint8_t>(v >> (8 * i));
-      h *= 1099511628211ull;
-    }
-  };
-  for (int id = 0; id < kMekaSlotCount; ++id) {
-    TASK* t = MEKA_GetLive(id);
-    const MekaDataBlock* m = MEKA_Block(t);
-    if (m == nullptr) continue;
-    mix(id);
-    for (int i = 0; i < 3; ++i) mix(t->motion->pos[i]);
-    mix(m->health);
-    mix(m->barsLeft);
-    mix(m->heat);
-    mix(m->special);
-    mix(m->motionState);
-  }
-  mix(plat::GameRandom().State());
-  return h;
+  StateHasher h;
+  h.MixMechs();
+  h.Mix(plat::GameRandom().State());
+  return h.value();
 }
 
 }  // namespace testsupport

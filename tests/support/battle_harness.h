@@ -51,6 +51,39 @@ fixtures::WazRecord HarnessStrike(int power = 200, int frames = 12, int cost = 3
 // hit box 2 (-6, -6)..(6, 6), box 4 (-4, -8)..(4, 0) and tip box 8 at (8, 0).
 fixtures::SprSpec HarnessEffectSprite();
 
+// The set-up the harness and the director world (director_world.h) share.
+//
+// The stage map "arena" and its chip sheet "chips.grp" under Bmp\Map: columns
+// x rows cells showing chip (x + y) % 8, attribute A `solidBits` on the
+// border cells and on the `solid` ones, area 0 the whole map.
+void WriteArena(const TempFolder& folder, int32_t columns, int32_t rows, uint8_t solidBits = 1,
+                const std::vector<std::pair<int, int>>& solid = {});
+// Roster rows 0 "Hero" and 1 "Rival" (every other row cleared), reward 100,
+// with their sprite sets (HarnessMechSprite over "harness.grp") and ".waz"
+// skills; empty skills: one HarnessStrike.
+void WriteHarnessKinds(const TempFolder& folder, const std::vector<fixtures::WazRecord>& skills0 = {},
+                       const std::vector<fixtures::WazRecord>& skills1 = {});
+// A 640 x 480 display, the task pool and the sprite engine, pilot loadouts,
+// the skill and stage map modules and empty mech slots, every task group
+// running; false when a part could not start.
+bool StartBattleEngine();
+// Clears the hooks the battle sets, shuts the sprite engine and the task
+// pool, releases the display and clears the roster.
+void StopBattleEngine();
+
+// FNV-1a over 64-bit values, eight bytes each, low byte first.
+class StateHasher {
+ public:
+  void Mix(int64_t v);
+  // Each live mech's slot, position, health, bars, heat, special gauge and
+  // motion state.
+  void MixMechs();
+  uint64_t value() const { return h_; }
+
+ private:
+  uint64_t h_ = 1469598103934665603ull;
+};
+
 class BattleHarness {
  public:
   explicit BattleHarness(const BattleHarnessOptions& options = {});
@@ -78,7 +111,7 @@ class BattleHarness {
   TempFolder& folder() { return *folder_; }
 
  private:
-  void Write(std::string rel, const std::vector<uint8_t>& data);
+  void Write(const std::string& rel, const std::vector<uint8_t>& data) { folder_->WriteGameFile(rel, data); }
   std::unique_ptr<TempFolder> folder_;
   TASK* view_ = nullptr;
   bool ok_ = false;

@@ -45,4 +45,19 @@ std::string TempFolder::ReadHostFile(const std::string& rel) const {
   return ss.str();
 }
 
+std::string TempFolder::HostRel(std::string gamePath) {
+  for (char& c : gamePath)
+    if (c == '\\') c = '/';
+  return gamePath;
+}
+
+void TempFolder::WriteGameFile(const std::string& gamePath, const std::vector<uint8_t>& data) const {
+  WriteHostFile(HostRel(gamePath), std::string(data.begin(), data.end()));
+}
+
+std::vector<uint8_t> TempFolder::ReadGameFile(const std::string& gamePath) const {
+  const std::string s = ReadHostFile(HostRel(gamePath));
+  return std::vector<uint8_t>(s.begin(), s.end());
+}
+
 }  // namespace testsupport

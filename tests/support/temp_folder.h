@@ -2,7 +2,9 @@
 // in it when the object goes. Optionally the process's current folder while it
 // lives.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -19,6 +21,11 @@ class TempFolder {
   // Creates a file (and its folders) directly on the host, bypassing plat::fs.
   void WriteHostFile(const std::string& rel, const std::string& content) const;
   std::string ReadHostFile(const std::string& rel) const;
+  // A game path ("A\B\x") as the host's relative path (A/B/x).
+  static std::string HostRel(std::string gamePath);
+  // The file at a game path, written or read directly on the host.
+  void WriteGameFile(const std::string& gamePath, const std::vector<uint8_t>& data) const;
+  std::vector<uint8_t> ReadGameFile(const std::string& gamePath) const;
 
  private:
   std::string path_;
