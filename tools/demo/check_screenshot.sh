@@ -41,7 +41,11 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
+# Under the sanitizers the program's end is checked for leaks, except the
+# one the system's D-Bus library keeps (real_window.supp).
+supp="$(cd "$(dirname "$0")" && pwd)/real_window.supp"
 (cd "$work/game" && exec env -u VELTRANE_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+  LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
   XDG_CONFIG_HOME="$work/config" "$exe") >"$work/game.log" 2>&1 &
 game_pid=$!
 
