@@ -32,6 +32,7 @@ struct CounterData {
 
 struct SightData {
   int32_t state;  // 0 near, 1 far
+  int32_t playing;  // the sight's animation could be started (the set has it)
   HudTaskRef mech;
 };
 constexpr int32_t kSightNear = 116, kSightFar = 117;
@@ -170,17 +171,18 @@ int32_t SightStep(TASK* t, int) {
   }
   const SpriteObject* ts = HUD_Sprite(target);
   if (o == nullptr || ts == nullptr || owner->motion == nullptr || target->motion == nullptr) return t->next;
-  o->visible = 1;
+  // A set without the sight's animations shows no sight rather than its first pattern.
+  o->visible = d->playing ? 1 : 0;
   o->x = ts->x;
   o->y = ts->y + 16;
   o->z = ts->z + 48;
   const int32_t dist2 = MTH_GetDist2(owner->motion->ipos[0], owner->motion->ipos[1], target->motion->ipos[0],
                                      target->motion->ipos[1]);
   if (d->state == 0 && dist2 > kSightFarDist2) {
-    SPR_StartAnim(t->disp->sprite, kSightFar, 1, 1);
+    d->playing = SPR_StartAnim(t->disp->sprite, kSightFar, 1, 1);
     d->state = 1;
   } else if (d->state == 1 && dist2 <= kSightFarDist2) {
-    SPR_StartAnim(t->disp->sprite, kSightNear, 1, 1);
+    d->playing = SPR_StartAnim(t->disp->sprite, kSightNear, 1, 1);
     d->state = 0;
   }
   return t->next;
@@ -252,7 +254,8 @@ TASK* HUD_LockSight_Make(TASK* mech) {
   SpriteObject* o = HUD_Sprite(t);
   o->blitMode = BM_ADD;
   o->visible = 0;
-  SPR_StartAnim(t->disp->sprite, kSightNear, 1, 1);
+  d->playing = SPR_StartAnim(t->disp->sprite, kSightNear, 1, 1);
+  if (!d->playing) SYS_DebugPrint("HUD_LockSight_Make: the effect set has no sight animation %d", kSightNear);
   TASK_Exec_Make(t, 0);
   TASK_Func_Set(t, 0, 0, SightStep, nullptr);
   m->lockSight = t;

@@ -361,6 +361,38 @@ TEST_F(HudTest, ADigitPopsInLargeAndSettlesAtItsSize) {
   EXPECT_EQ(glow->src.bottom, 192);
 }
 
+// Lock-on sight ------------------------------------------------------------------------
+
+TEST_F(HudTest, TheSightSitsOnTheTargetAndSwitchesBeyondAHundredPixels) {
+  TASK* sight = HUD_LockSight_Make(player_);
+  ASSERT_NE(sight, nullptr);
+  EXPECT_EQ(M()->lockSight, sight);
+  SpriteObject* o = SPR_GetObject(sight->disp->sprite);
+  EXPECT_EQ(o->priority, 128);
+  EXPECT_EQ(o->blitMode, BM_ADD);
+  Frames(1);
+  EXPECT_EQ(o->visible, 0);  // no target yet
+  TASK* rival = h_->Place(1, 1, 1, 2, 300, 200, 0, 0, 2);  // exactly 100 pixels away
+  ASSERT_NE(rival, nullptr);
+  Frames(2);
+  ASSERT_EQ(MEKA_FirstTarget(player_), rival);
+  const SpriteObject* ro = SPR_GetObject(rival->disp->sprite);
+  EXPECT_EQ(o->visible, 1);
+  EXPECT_EQ(o->x, ro->x);
+  EXPECT_EQ(o->y, ro->y + 16);
+  EXPECT_EQ(o->z, ro->z + 48);
+  EXPECT_EQ(o->stepWord[2], 116);  // near
+  TASK_Motion_SetPos(rival->motion, 301, 200, 0);
+  Frames(1);
+  EXPECT_EQ(o->stepWord[2], 117);  // far
+  TASK_Motion_SetPos(rival->motion, 250, 200, 0);
+  Frames(1);
+  EXPECT_EQ(o->stepWord[2], 116);
+  HUD_LockSight_Del(player_);
+  EXPECT_EQ(M()->lockSight, nullptr);
+  EXPECT_TRUE(Tasks(TT_ROCKCURSOR).empty());
+}
+
 // Skill list panel ------------------------------------------------------------------
 
 class SkillPanelTest : public HudTest {
