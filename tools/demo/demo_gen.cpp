@@ -36,6 +36,7 @@
 #include "tests/support/sound_files.h"
 #include "tests/support/sprite_files.h"
 #include "platform/debug.h"
+#include "tools/demo/battle_parts.h"
 #include "tools/demo/glyphs.h"
 #include "tools/demo/voices.h"
 
@@ -757,6 +758,7 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   }
   WriteBytes(out / "Dat" / "Meka.dat", fixtures::MakeRoster(roster));
   for (const demo::DemoFile& f : demo::BattleVoices({kinds[0].first, kinds[1].first})) WriteBytes(out / f.path, f.bytes);
+  for (const demo::DemoFile& f : demo::BattleParts(glyphs, roster)) WriteBytes(out / f.path, f.bytes);
   for (const auto& kind : kinds) WriteBytes(out / "Dat" / "Cpu" / (std::string(kind.first) + ".cpu"), ComputerProgram());
   WriteBytes(out / "Dat" / "Waza" / "Tama.dat", BulletTable());
   Bytes map, chips;
