@@ -530,6 +530,64 @@ TEST_F(HudTest, OpenCombatWithNoFramesFadesOutAtOnce) {
   EXPECT_TRUE(Tasks(TT_PARTS).empty());  // its sprites went with it
 }
 
+TEST_F(HudTest, TheNumberBannerSpreadsItsLettersAndDigitsThenEnds) {
+  Write("Bmp/BatParts/OpenCombat.grp", fixtures::MakeSheet(1120, 148, [](int, int) { return uint16_t{0x6000}; }));
+  TASK* t = HUD_Number_Make(12);
+  ASSERT_NE(t, nullptr);
+  const uint32_t serial = t->serial;
+  std::vector<TASK*> sprites = Tasks(TT_PARTS);
+  ASSERT_EQ(sprites.size(), 7u);  // five letters, two digits
+  const SpriteObject* one = SPR_GetObject(sprites[5]->disp->sprite);
+  const SpriteObject* two = SPR_GetObject(sprites[6]->disp->sprite);
+  EXPECT_EQ(one->src.left, 640 + 48);
+  EXPECT_EQ(two->src.left, 640 + 96);
+  EXPECT_EQ(one->x, 300);
+  EXPECT_EQ(two->x, 340);
+  Frames(1);  // letters fly out and up, digits apart and down
+  EXPECT_EQ(SPR_GetObject(sprites[0]->disp->sprite)->x, 300);
+  EXPECT_EQ(SPR_GetObject(sprites[0]->disp->sprite)->y, 184 - 16);
+  EXPECT_EQ(one->x, 298);
+  EXPECT_EQ(two->x, 342);
+  EXPECT_EQ(two->y, 216);
+  for (int i = 0; i < 12 && t->active && t->serial == serial; ++i) {
+    plat::fakeclock::Advance(200);
+    Frames(2);
+  }
+  EXPECT_FALSE(t->active && t->serial == serial);
+  EXPECT_TRUE(Tasks(TT_PARTS).empty());
+}
+
+// The HUD the battle director builds around a fight, and takes down after it.
+TEST_F(HudTest, TheDirectorsHudComesAndGoesWhole) {
+  TASK* rival = h_->Place(1, 1, 1, 2, 400, 200, 0, 0, 2);
+  ASSERT_NE(rival, nullptr);
+  BAT_Hud_Make(1, 1, 1, 1);
+  EXPECT_NE(M()->damageGauge, nullptr);
+  EXPECT_NE(MEKA_Block(rival)->damageGauge, nullptr);
+  EXPECT_NE(M()->counters[0], nullptr);
+  EXPECT_NE(M()->counters[1], nullptr);
+  EXPECT_NE(M()->lockSight, nullptr);
+  EXPECT_EQ(Tasks(TT_PRACTICE).size(), 1u);
+  M()->comboHits = 4;
+  GAUGE_Popup_Make(rival, 100, 50);
+  Frames(1);
+  EXPECT_FALSE(Tasks(TT_PARTS).empty());
+  BAT_Hud_Del();
+  EXPECT_EQ(M()->damageGauge, nullptr);
+  EXPECT_EQ(MEKA_Block(rival)->damageGauge, nullptr);
+  EXPECT_EQ(M()->counters[0], nullptr);
+  EXPECT_EQ(M()->counters[1], nullptr);
+  EXPECT_EQ(M()->lockSight, nullptr);
+  for (int type : {TT_BATWND, TT_BATGAGE, TT_HITCNT, TT_ROCKCURSOR, TT_PRACTICE, TT_PARTS})
+    EXPECT_TRUE(Tasks(type).empty()) << "task type " << type;
+  for (int32_t id : HudSheets) EXPECT_EQ(id, -1);
+  // A second fight builds it again.
+  BAT_Hud_Make(1, 0, 1, 1);
+  EXPECT_NE(M()->damageGauge, nullptr);
+  EXPECT_NE(HudSheets[kSheetParts], -1);
+  BAT_Hud_Del();
+}
+
 // Missing sheets -------------------------------------------------------------------------
 
 TEST(HudMissingSheets, AreReportedAndTheHudRunsWithoutThem) {
