@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/backend.h"
+#include "platform/bytes.h"
 #include "platform/clock.h"
 #include "platform/sound_internal.h"
 #include "platform/threads.h"
@@ -193,6 +194,18 @@ WaveFormat PcmFormat(uint32_t rate, uint16_t bits, uint16_t channels) {
   f.bitsPerSample = bits;
   f.blockAlign = static_cast<uint16_t>(channels * bits / 8);
   f.avgBytesPerSec = rate * f.blockAlign;
+  f.extraSize = 0;
+  return f;
+}
+
+WaveFormat ReadWaveFormat(ByteReader& r) {
+  WaveFormat f;
+  f.formatTag = r.U16();
+  f.channels = r.U16();
+  f.samplesPerSec = r.U32();
+  f.avgBytesPerSec = r.U32();
+  f.blockAlign = r.U16();
+  f.bitsPerSample = r.U16();
   f.extraSize = 0;
   return f;
 }

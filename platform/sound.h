@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace plat {
+class ByteReader;
 class Event;
 }
 
@@ -39,6 +40,9 @@ struct WaveFormat {
 
 // A PCM format: channels 1..2, bits 8 or 16, rate in 100..200000.
 WaveFormat PcmFormat(uint32_t rate, uint16_t bits, uint16_t channels);
+// The 16 stored bytes of a PCM format (formatTag to bitsPerSample, little-
+// endian) read through r; extraSize is left 0.
+WaveFormat ReadWaveFormat(ByteReader& r);
 // True for a format a buffer can hold (PCM, 1 or 2 channels, 8 or 16 bits,
 // block align = channels x bits / 8, rate in range).
 bool IsPlayableFormat(const WaveFormat& f);

@@ -84,14 +84,7 @@ bool StreamSound::ParseHeader(const uint8_t* data, size_t size, plat::snd::WaveF
   if (!id("data")) return false;
   const uint32_t stated = r.U32();
   if (!r.Ok()) return false;
-  plat::snd::WaveFormat f;
-  f.formatTag = fmt.U16();
-  f.channels = fmt.U16();
-  f.samplesPerSec = fmt.U32();
-  f.avgBytesPerSec = fmt.U32();
-  f.blockAlign = fmt.U16();
-  f.bitsPerSample = fmt.U16();
-  f.extraSize = 0;
+  const plat::snd::WaveFormat f = plat::snd::ReadWaveFormat(fmt);
   if (!plat::snd::IsPlayableFormat(f)) return false;
   if (format) *format = f;
   if (dataOffset) *dataOffset = r.Pos();

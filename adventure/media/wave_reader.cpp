@@ -29,13 +29,7 @@ bool RiffWave(plat::ByteReader& r) {
 
 // The stored WAVEFORMATEX fields, as many as the chunk holds (the rest 0).
 plat::snd::WaveFormat ReadFormat(plat::ByteReader r) {
-  plat::snd::WaveFormat f;
-  f.formatTag = r.U16();
-  f.channels = r.U16();
-  f.samplesPerSec = r.U32();
-  f.avgBytesPerSec = r.U32();
-  f.blockAlign = r.U16();
-  f.bitsPerSample = r.U16();
+  plat::snd::WaveFormat f = plat::snd::ReadWaveFormat(r);
   f.extraSize = r.U16();
   return f;
 }

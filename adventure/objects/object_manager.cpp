@@ -240,18 +240,23 @@ void ObjectManager::DrawAll() {
   DrawLayers({9, 10, 6, 7, 8, 11});
 }
 
-void ObjectManager::DrawForCapture(int reuseCapture) {
-  Walk walk(*this);
+bool ObjectManager::StartStill() {
   host_->ResetShake();
   host_->HoldScenePasses(1);
   if (host_->ScreenFilled()) {
     host_->FillRenderTarget(host_->FillColour());
-    return;
+    return true;
   }
   if (PlainScene()) {
     host_->FillRenderTarget(0);
-    return;
+    return true;
   }
+  return false;
+}
+
+void ObjectManager::DrawForCapture(int reuseCapture) {
+  Walk walk(*this);
+  if (StartStill()) return;
   if (ModalActive()) {
     DrawLayers({12, 9, 10, 11});
     return;
@@ -264,16 +269,7 @@ void ObjectManager::DrawForCapture(int reuseCapture) {
 
 void ObjectManager::DrawForThumbnail() {
   Walk walk(*this);
-  host_->ResetShake();
-  host_->HoldScenePasses(1);
-  if (host_->ScreenFilled()) {
-    host_->FillRenderTarget(host_->FillColour());
-    return;
-  }
-  if (PlainScene()) {
-    host_->FillRenderTarget(0);
-    return;
-  }
+  if (StartStill()) return;
   host_->CaptureScene();
   host_->DrawCapture();
   host_->FreeCapture();

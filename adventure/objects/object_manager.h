@@ -84,6 +84,10 @@ class ObjectManager {
   void KillLayers();
   bool PlacedDuringWalk(const ScreenObject* object) const;
   bool PlainScene() const;
+  // The start of a still picture of the scene (a capture or a thumbnail): no
+  // shake, the scene passes held; a filled screen or a plain scene is drawn
+  // as its one colour, and then true: the picture holds nothing more.
+  bool StartStill();
   void DestroyAll();
   ScreenObject* Enqueue(std::vector<ScreenObject*>& pending, ScreenObject* object, const ObjectParams* params);
 

@@ -56,15 +56,8 @@ void BakeInto(DDSurface* ring, const RECT& area, int32_t dx, int32_t dy) {
     const SpritePattern* pattern = o && !o->animated ? DOOR_StaticPattern(o) : nullptr;
     if (!pattern) continue;
     for (const SpritePart& p : pattern->parts) {
-      if (p.bitmap >= set.header.bitmapCount) continue;
-      DDSurface* src = SPR_GetBitmapSurface(set.header.bitmaps[p.bitmap]);
-      if (!src) continue;
-      const RECT part{o->x + p.dst.left, o->y + p.dst.top, o->x + p.dst.right, o->y + p.dst.bottom};
-      RECT over{};
-      if (!RECT_Intersect(&over, &part, &area)) continue;
-      const RECT s{p.src.left + (over.left - part.left), p.src.top + (over.top - part.top),
-                   p.src.left + (over.right - part.left), p.src.top + (over.bottom - part.top)};
-      DD_Blt(ring, over.left - dx, over.top - dy, src, &s, 1);
+      MapObjectPart c;
+      if (DOOR_ClipPart(set, *o, p, area, &c)) DD_Blt(ring, c.over.left - dx, c.over.top - dy, c.sheet, &c.source, 1);
     }
   }
 }

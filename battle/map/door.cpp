@@ -235,6 +235,25 @@ const SpritePattern* DOOR_StaticPattern(const MapObjectData* object) {
   return SPR_GetPattern(g_StageMap.objectSet, object->pattern);
 }
 
+RECT DOOR_PartRect(const MapObjectData& o, const SpritePart& p) {
+  return RECT{o.x + p.dst.left, o.y + p.dst.top, o.x + p.dst.right, o.y + p.dst.bottom};
+}
+
+bool DOOR_ClipPart(const SpriteSet& set, const MapObjectData& o, const SpritePart& p, const RECT& area,
+                   MapObjectPart* out) {
+  if (p.bitmap >= set.header.bitmapCount) return false;
+  out->sheet = SPR_GetBitmapSurface(set.header.bitmaps[p.bitmap]);
+  if (!out->sheet) return false;
+  out->part = DOOR_PartRect(o, p);
+  out->over = RECT{};
+  if (!RECT_Intersect(&out->over, &out->part, &area)) return false;
+  const RECT& part = out->part;
+  const RECT& over = out->over;
+  out->source = RECT{p.src.left + (over.left - part.left), p.src.top + (over.top - part.top),
+                     p.src.left + (over.right - part.left), p.src.top + (over.bottom - part.top)};
+  return true;
+}
+
 MapObjectData* DOOR_Data(TASK* object) {
   if (!object || !object->active || object->type != TT_MAP_ANIOBJ || !object->data) return nullptr;
   return static_cast<MapObjectData*>(object->data);

@@ -74,6 +74,18 @@ MapObjectData* DOOR_Data(TASK* object);
 // The picture of a static map object (looked up each time, so an object that
 // outlives its set draws nothing), or null.
 const SpritePattern* DOOR_StaticPattern(const MapObjectData* object);
+// Where part p of map object o lies, in map coordinates.
+RECT DOOR_PartRect(const MapObjectData& o, const SpritePart& p);
+// Part p of map object o, drawn from `set`, cut to the map rectangle `area`.
+struct MapObjectPart {
+  DDSurface* sheet;
+  RECT part;    // the whole part (DOOR_PartRect)
+  RECT over;    // what of it lies inside the area
+  RECT source;  // the sheet's rectangle drawn at `over`
+};
+// False when the part lies outside the area or its sheet is not loaded.
+bool DOOR_ClipPart(const SpriteSet& set, const MapObjectData& o, const SpritePart& p, const RECT& area,
+                   MapObjectPart* out);
 TASK* DOOR_MakeObjectTask(int32_t index, int32_t kind, int32_t x, int32_t y);
 int32_t DOOR_ObjectDestroy(TASK* object);
 void DOOR_Assign(TASK* object, int32_t kind);

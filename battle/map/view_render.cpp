@@ -105,20 +105,15 @@ void RedrawParts(TASK* view, TASK* owner, const RECT& screen, int32_t depth) {
     const SpritePattern* pattern = o && !o->animated && o->y > depth ? DOOR_StaticPattern(o) : nullptr;
     if (!pattern) continue;
     for (const SpritePart& p : pattern->parts) {
-      if (p.bitmap >= set.header.bitmapCount) continue;
-      DDSurface* src = SPR_GetBitmapSurface(set.header.bitmaps[p.bitmap]);
-      if (!src) continue;
-      const RECT part{o->x + p.dst.left, o->y + p.dst.top, o->x + p.dst.right, o->y + p.dst.bottom};
-      RECT over{};
-      if (!RECT_Intersect(&over, &part, &rect)) continue;
-      const RECT s{p.src.left + (over.left - part.left), p.src.top + (over.top - part.top),
-                   p.src.left + (over.right - part.left), p.src.top + (over.bottom - part.top)};
-      const int32_t x = over.left - toMapX, y = over.top - toMapY;
-      if (plain) DD_Blt(target, x, y, src, &s, 1);
-      else SPR_BlitWithMode(target, x, y, src, &s, 8, 0, BM_MESH);
+      MapObjectPart c;
+      if (!DOOR_ClipPart(set, *o, p, rect, &c)) continue;
+      const RECT& s = c.source;
+      const int32_t x = c.over.left - toMapX, y = c.over.top - toMapY;
+      if (plain) DD_Blt(target, x, y, c.sheet, &s, 1);
+      else SPR_BlitWithMode(target, x, y, c.sheet, &s, 8, 0, BM_MESH);
       if (DebugSwitch[9]) DRAW_Box(target, x, y, x + (s.right - s.left), y + (s.bottom - s.top), DD_PackColor(255, 255, 0));
       if (DebugSwitch[10])
-        DRAW_Box(target, part.left - toMapX, part.top - toMapY, part.right - toMapX, part.bottom - toMapY,
+        DRAW_Box(target, c.part.left - toMapX, c.part.top - toMapY, c.part.right - toMapX, c.part.bottom - toMapY,
                  DD_PackColor(255, 0, 255));
     }
   }
@@ -219,7 +214,7 @@ void Map_CollectVisibleObjects(TASK* view) {
     const SpritePattern* pattern = o && !o->animated ? DOOR_StaticPattern(o) : nullptr;
     if (!pattern) continue;
     for (const SpritePart& p : pattern->parts) {
-      const RECT part{o->x + p.dst.left, o->y + p.dst.top, o->x + p.dst.right, o->y + p.dst.bottom};
+      const RECT part = DOOR_PartRect(*o, p);
       RECT over{};
       if (RECT_Intersect(&over, &part, &shown)) {
         g_visible[g_visibleCount++] = i;

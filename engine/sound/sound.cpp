@@ -19,19 +19,6 @@ SoundDeviceHolder* g_holder = nullptr;
 snd::Device* g_published = nullptr;
 SoundHandle g_fileOnce = nullptr;
 
-// The 16 bytes of a PCM format (the extra size, when stored, is not used).
-snd::WaveFormat ReadFormat(plat::ByteReader& r) {
-  snd::WaveFormat f;
-  f.formatTag = r.U16();
-  f.channels = r.U16();
-  f.samplesPerSec = r.U32();
-  f.avgBytesPerSec = r.U32();
-  f.blockAlign = r.U16();
-  f.bitsPerSample = r.U16();
-  f.extraSize = 0;
-  return f;
-}
-
 bool EndsWithSnd(std::string_view path) {
   if (path.size() < 4) return false;
   std::string_view tail = path.substr(path.size() - 4);
@@ -96,7 +83,7 @@ int SND_ParseSnd(const uint8_t* data, size_t size, std::vector<uint8_t>& pcm, sn
   plat::ByteReader r(data, size);
   char magic[3];
   r.Bytes(magic, 3);
-  format = ReadFormat(r);
+  format = snd::ReadWaveFormat(r);
   r.Skip(2);  // the format's extra size
   const uint32_t bytes = r.U32();
   if (!r.Ok() || magic[0] != 'S' || magic[1] != 'N') return 0;
@@ -152,7 +139,7 @@ int SND_ParseWav(const uint8_t* data, size_t size, std::vector<uint8_t>& pcm, sn
   }
   if (!haveFmt || !haveBody) return 0;
   plat::ByteReader f(fmt);
-  format = ReadFormat(f);
+  format = snd::ReadWaveFormat(f);
   if (!snd::IsPlayableFormat(format) || body.empty() || body.size() > kSoundMaxBytes) return 0;
   pcm.assign(body.begin(), body.end());
   return 1;

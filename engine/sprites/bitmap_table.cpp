@@ -1,6 +1,8 @@
 #include "engine/sprites/bitmap_table.h"
 
 #include <cctype>
+#include <string>
+#include <utility>
 
 #include "engine/sprites/sprite_draw.h"
 #include "engine/sprites/sprite_link.h"
@@ -29,6 +31,17 @@ int32_t FirstFree() {
   for (int32_t i = 0; i < kBitmapCount; ++i)
     if (SPR_BitmapTable[i].refs == 0) return i;
   return -1;
+}
+
+// Puts surface s (colour key 0) in free entry id under `name`, held once.
+int32_t Enter(int32_t id, std::string name, DDSurface* s) {
+  DD_SetColorKey(s, 0);
+  BitmapEntry& e = SPR_BitmapTable[id];
+  e.name = std::move(name);
+  e.refs = 1;
+  e.surface = s;
+  e.backup = nullptr;
+  return id;
 }
 
 void ClearEntry(BitmapEntry& e) {
@@ -97,13 +110,7 @@ int32_t SPR_LoadBitmap(std::string_view name, int inVideoMemory) {
     s = DD_LoadImageSurface(second, inVideoMemory, nullptr, nullptr);
   }
   if (!s) return -1;
-  DD_SetColorKey(s, 0);
-  BitmapEntry& e = SPR_BitmapTable[id];
-  e.name = key;
-  e.refs = 1;
-  e.surface = s;
-  e.backup = nullptr;
-  return id;
+  return Enter(id, key, s);
 }
 
 int32_t SPR_CreateBitmap(int32_t width, int32_t height, int inVideoMemory) {
@@ -111,13 +118,7 @@ int32_t SPR_CreateBitmap(int32_t width, int32_t height, int inVideoMemory) {
   if (id < 0 || width <= 0 || height <= 0) return -1;
   DDSurface* s = DD_CreateSurface(width, height, inVideoMemory ? 0 : 1);
   if (!s) return -1;
-  DD_SetColorKey(s, 0);
-  BitmapEntry& e = SPR_BitmapTable[id];
-  e.name = kBlankName;
-  e.refs = 1;
-  e.surface = s;
-  e.backup = nullptr;
-  return id;
+  return Enter(id, kBlankName, s);
 }
 
 int SPR_ReleaseBitmap(int32_t* id) {
