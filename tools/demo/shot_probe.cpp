@@ -5,7 +5,8 @@
 //   page2     the second page: the same window with the serious face, still
 //             before the battle
 //   fight     mid-fight: the stage's sky bands, a floating block, the grass
-//             and earth chips, both mechs in their body colours
+//             and earth chips, both mechs in their body colours, and both
+//             damage gauges (frame, helmet, name label, lit health bar)
 //   outcome   the message after the fight: window fill, name plate, a face
 //             other than the calm one, glyph ink, the stage still behind
 //   closing   the last page: window fill, name plate, the calm face, ink,
@@ -144,6 +145,10 @@ bool Eye(Rgb c, int, int) { return c.r < 80 && c.g < 80 && c.b < 100; }
 bool Mouth(Rgb c, int, int) { return c.r > 140 && c.g < 110 && c.b < 110; }
 bool Ink(Rgb c, int, int) { return c.r > 150 && c.g > 150; }
 bool Black(Rgb c, int, int) { return c.r < 24 && c.g < 24 && c.b < 24; }
+// The pilots' helmets on the gauges' face boxes, in their kinds' colours
+// (lightened toward the top); the visor's cyan is not taken for blue.
+bool BlueHelmet(Rgb c, int, int) { return c.r >= 80 && c.b >= 200 && c.b > c.r + 60 && c.g > c.r; }
+bool RedHelmet(Rgb c, int, int) { return c.r >= 200 && c.r > c.b + 60 && c.g < c.r; }
 
 // The face is drawn 1:1 with its top left at (48, 344): the eyes' rows are
 // 368 and 369 (one row for the serious face), the straight mouth's row 379
@@ -184,7 +189,8 @@ std::vector<Moment> Moments() {
   // 20, earth in rows 21..28 where the mechs walk, rock in row 29. The battle
   // camera zooms with the mechs' distance and follows them, so the probes
   // look for the chips' colours in bands, not at fixed pixels, and for the
-  // mechs' body shades anywhere on the floor and above it.
+  // mechs' body shades anywhere on the floor and above it, down to the
+  // damage gauges.
   Moment fight{"fight", {}, false};
   fight.probes = {
       {"sky chips above the ground", {0, 0, 640, 280, 8}, [](Rgb c, int, int) { return SkyBetween(c, 0, 127); },
@@ -201,14 +207,35 @@ std::vector<Moment> Moments() {
          return false;
        },
        200},
-      {"earth chips of the floor", {0, 360, 640, 480, 4},
+      {"earth chips of the floor", {0, 360, 640, 432, 4},
        [](Rgb c, int, int) { return c.r >= 90 && c.r <= 116 && c.g >= 66 && c.g <= 86 && c.b >= 44 && c.b <= 58; },
        -60},
-      {"player's mech: head", {0, 200, 640, 480, 1}, Colour(MechShade(kPlayerBody, 9), 6), 80},
-      {"player's mech: legs", {0, 200, 640, 480, 1}, Colour(MechShade(kPlayerBody, 4), 6), 150},
-      {"computer's mech: head", {0, 200, 640, 480, 1}, Colour(MechShade(kComputerBody, 9), 6), 80},
-      {"computer's mech: legs", {0, 200, 640, 480, 1}, Colour(MechShade(kComputerBody, 4), 6), 150},
+      {"player's mech: head", {0, 200, 640, 436, 1}, Colour(MechShade(kPlayerBody, 9), 6), 80},
+      {"player's mech: legs", {0, 200, 640, 436, 1}, Colour(MechShade(kPlayerBody, 4), 6), 150},
+      {"computer's mech: head", {0, 200, 640, 436, 1}, Colour(MechShade(kComputerBody, 9), 6), 80},
+      {"computer's mech: legs", {0, 200, 640, 436, 1}, Colour(MechShade(kComputerBody, 4), 6), 150},
   };
+  // The damage gauges: a 184 x 40 panel a mech in the bottom corners, the
+  // player's team at the left (x 4), the computer's at the right (x 452),
+  // both at y 436: the frame's rim, the pilot's helmet in the kind's colour
+  // in the face box, the name label, and the health bar lit along its
+  // trough (the bar's own colour, then the next bar's, or the drain).
+  struct Gauge {
+    const char* who;
+    int x;
+    bool (*helmet)(Rgb, int, int);
+  };
+  const Gauge gauges[] = {{"player's", 4, BlueHelmet}, {"computer's", 452, RedHelmet}};
+  for (const auto& [who, x, helmet] : gauges) {
+    const std::string gauge = std::string(who) + " gauge: ";
+    fight.probes.push_back({gauge + "the frame's top rim", {x, 436, x + 184, 437, 1}, Colour(Shown565({150, 170, 220}), 8),
+                            -90});
+    fight.probes.push_back({gauge + "the helmet in the face box", {x + 4, 440, x + 36, 472, 1}, helmet, 200});
+    fight.probes.push_back({gauge + "the name label's ink", {x + 40, 439, x + 124, 448, 1},
+                            [](Rgb c, int, int) { return std::min({c.r, c.g, c.b}) > 180; }, 15});
+    fight.probes.push_back({gauge + "the health bar lit", {x + 40, 456, x + 170, 457, 1},
+                            [](Rgb c, int, int) { return std::max({c.r, c.g, c.b}) > 120; }, -90});
+  }
   m.push_back(fight);
 
   // The outcome shows over the stage, which stays until the battle ends. Its

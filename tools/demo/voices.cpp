@@ -29,8 +29,8 @@ struct Line {
   std::vector<Syllable> syllables;
 };
 
-// The situations the demo's fight meets, by list category: the file name's
-// tag and up to four lines.
+// The situations with lines, by list category: the file name's tag and up
+// to four lines.
 struct Category {
   int category;
   const char* tag;

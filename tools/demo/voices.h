@@ -1,6 +1,7 @@
 // The demo's battle voices: for each mech kind a voice list and the short
-// synthesised call-outs it names, for the situations the demo's fight meets
-// (attacks, dodges, hits taken, getting up, the start, a win and a knock-down).
+// synthesised call-outs it names, for the situations of a fight: attacks,
+// dodges and counters, hits taken, getting up, the start, a win and a
+// knock-down (the rest of the list stays empty).
 #pragma once
 #include <cstdint>
 #include <string>
