@@ -42,6 +42,12 @@ function(veltrane_test name folder)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # At -O3 GCC 12 reports bounds and overlap faults inside the standard
+  # library's inlined string and vector code of the tests that are not there
+  # (the program's libraries keep these warnings).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-Wno-restrict -Wno-stringop-overflow -Wno-array-bounds>)
+  endif()
   # The test environment goes through `env`: gtest_discover_tests splits a
   # list-valued ENVIRONMENT property into separate properties.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR

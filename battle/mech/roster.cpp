@@ -1,5 +1,6 @@
 // The mech roster: 80 kinds read from the program's own roster file at
 // start-up, and the mech slot table.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -18,8 +19,8 @@ constexpr size_t kRowSize = sizeof(MekaRosterRow);
 // A fixed text field that must end within its bytes.
 bool ReadText(plat::ByteReader& r, char* out, size_t field) {
   std::span<const uint8_t> bytes = r.Span(field);
-  if (bytes.empty()) return false;
-  std::memcpy(out, bytes.data(), field);
+  if (bytes.size() != field) return false;
+  std::copy(bytes.begin(), bytes.end(), out);
   return std::memchr(out, 0, field) != nullptr;
 }
 
