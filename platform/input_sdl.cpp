@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bitset>
 #include <map>
 
 #include "platform/input.h"
@@ -15,13 +16,25 @@ namespace {
 // Set by the window's event pump when a joystick arrives or leaves.
 std::atomic<bool> g_deviceChange{false};
 
+// Presses seen by the event pump since the last read. The reads sample the
+// current state once a frame, so a click or a key tap that goes down and up
+// between two frames would otherwise never be seen; a latched press reads as
+// held once. The pump and the reads run on the main thread.
+Uint32 g_latchedButtons = 0;
+std::bitset<SDL_NUM_SCANCODES> g_latchedKeys;
+
 void InstallHookOnce() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   win::AddEventHook([](const void* ev) {
     const auto* e = static_cast<const SDL_Event*>(ev);
-    if (e && (e->type == SDL_JOYDEVICEADDED || e->type == SDL_JOYDEVICEREMOVED)) g_deviceChange = true;
+    if (e == nullptr) return;
+    if (e->type == SDL_JOYDEVICEADDED || e->type == SDL_JOYDEVICEREMOVED) g_deviceChange = true;
+    if (e->type == SDL_MOUSEBUTTONDOWN && e->button.button >= 1 && e->button.button <= 32)
+      g_latchedButtons |= SDL_BUTTON(e->button.button);
+    if (e->type == SDL_KEYDOWN && e->key.keysym.scancode > 0 && e->key.keysym.scancode < SDL_NUM_SCANCODES)
+      g_latchedKeys.set(static_cast<size_t>(e->key.keysym.scancode));
   });
 }
 
@@ -34,6 +47,8 @@ class Sdl final : public detail::Backend {
     joysticks_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     InstallHookOnce();
     g_deviceChange = true;
+    g_latchedButtons = 0;
+    g_latchedKeys.reset();
     return true;
   }
 
@@ -54,10 +69,12 @@ class Sdl final : public detail::Backend {
     const Uint8* keys = SDL_GetKeyboardState(&n);
     if (!keys) return false;
     for (int sc = 0; sc < n; ++sc) {
-      if (!keys[sc]) continue;
+      const bool latched = sc < SDL_NUM_SCANCODES && g_latchedKeys.test(static_cast<size_t>(sc));
+      if (!keys[sc] && !latched) continue;
       const int dik = DikFromSdlScancode(sc);
       if (dik > 0) state[dik] = 0x80;
     }
+    g_latchedKeys.reset();
     return true;
   }
 
@@ -75,6 +92,8 @@ class Sdl final : public detail::Backend {
       cx = gx - wx;
       cy = gy - wy;
     }
+    buttons |= g_latchedButtons;
+    g_latchedButtons = 0;
     win::ClientToPicture(cx, cy, &out->x, &out->y);
     out->left = (buttons & SDL_BUTTON_LMASK) != 0;
     out->right = (buttons & SDL_BUTTON_RMASK) != 0;

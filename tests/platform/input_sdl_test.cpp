@@ -74,4 +74,45 @@ TEST_F(SdlInputTest, DevicesOpenReadAndClose) {
   EXPECT_TRUE(plat::input::Init());
 }
 
+// A click or a key tap that goes down and up between two reads still reads
+// as held once, and only once.
+TEST_F(SdlInputTest, PressesBetweenTwoReadsAreSeenOnce) {
+  ASSERT_TRUE(plat::input::Init());
+  plat::win::Message msg;
+  while (plat::win::PeekMessage(&msg, true)) {
+  }
+  uint8_t keys[256] = {};
+  plat::input::Mouse m;
+  ASSERT_TRUE(plat::input::ReadKeyboard(keys));
+  ASSERT_TRUE(plat::input::ReadMouse(&m));
+  ASSERT_EQ(keys[0x2C], 0) << "Z is not held before the tap";
+  ASSERT_FALSE(m.left);
+
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = SDL_SCANCODE_Z;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  while (plat::win::PeekMessage(&msg, true)) {
+  }
+  ASSERT_TRUE(plat::input::ReadKeyboard(keys));
+  ASSERT_TRUE(plat::input::ReadMouse(&m));
+  EXPECT_EQ(keys[0x2C], 0x80);
+  EXPECT_TRUE(m.left);
+
+  ASSERT_TRUE(plat::input::ReadKeyboard(keys));
+  ASSERT_TRUE(plat::input::ReadMouse(&m));
+  EXPECT_EQ(keys[0x2C], 0) << "the tap is over";
+  EXPECT_FALSE(m.left);
+}
+
 }  // namespace
