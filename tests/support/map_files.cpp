@@ -5,43 +5,39 @@
 
 namespace fixtures {
 
-std::vector<uint8_t> EncodeChipRuns(const std::vector<uint16_t>& cells) {
+namespace {
+
+// Cells of one width (u16 chips, u8 attributes) in runs: a lone cell as
+// itself, a longer run as the cell twice and a u16 length; then the end mark.
+template <class Cell>
+std::vector<uint8_t> EncodeRuns(const std::vector<Cell>& cells, Cell end) {
   std::vector<uint8_t> out;
   plat::ByteWriter w(out);
+  auto put = [&w](Cell v) {
+    if constexpr (sizeof(Cell) == 2)
+      w.U16(v);
+    else
+      w.U8(v);
+  };
   for (size_t i = 0; i < cells.size();) {
     size_t j = i;
     while (j < cells.size() && cells[j] == cells[i] && j - i < 0xFFFF) ++j;
-    if (j - i == 1) {
-      w.U16(cells[i]);
-    } else {
-      w.U16(cells[i]);
-      w.U16(cells[i]);
+    put(cells[i]);
+    if (j - i > 1) {
+      put(cells[i]);
       w.U16(static_cast<uint16_t>(j - i));
     }
     i = j;
   }
-  w.U16(0xFFFF);
+  put(end);
   return out;
 }
 
-std::vector<uint8_t> EncodeAttrRuns(const std::vector<uint8_t>& cells) {
-  std::vector<uint8_t> out;
-  plat::ByteWriter w(out);
-  for (size_t i = 0; i < cells.size();) {
-    size_t j = i;
-    while (j < cells.size() && cells[j] == cells[i] && j - i < 0xFFFF) ++j;
-    if (j - i == 1) {
-      w.U8(cells[i]);
-    } else {
-      w.U8(cells[i]);
-      w.U8(cells[i]);
-      w.U16(static_cast<uint16_t>(j - i));
-    }
-    i = j;
-  }
-  w.U8(0xFF);
-  return out;
-}
+}  // namespace
+
+std::vector<uint8_t> EncodeChipRuns(const std::vector<uint16_t>& cells) { return EncodeRuns<uint16_t>(cells, 0xFFFF); }
+
+std::vector<uint8_t> EncodeAttrRuns(const std::vector<uint8_t>& cells) { return EncodeRuns<uint8_t>(cells, 0xFF); }
 
 std::vector<uint8_t> MakeMap(const MapSpec& s) {
   std::vector<uint8_t> out;

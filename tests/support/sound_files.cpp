@@ -19,6 +19,16 @@ void PutId(std::vector<uint8_t>& v, const char* id) {
   for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(id[i]));
 }
 
+// The chunks of a WAVE file wrapped as a RIFF file.
+std::vector<uint8_t> RiffWave(const std::vector<uint8_t>& chunks) {
+  std::vector<uint8_t> v;
+  PutId(v, "RIFF");
+  Put32(v, static_cast<uint32_t>(4 + chunks.size()));
+  PutId(v, "WAVE");
+  v.insert(v.end(), chunks.begin(), chunks.end());
+  return v;
+}
+
 void PutFormat(std::vector<uint8_t>& v, const PcmSpec& s, uint32_t size) {
   const uint16_t align = static_cast<uint16_t>(s.channels * s.bits / 8);
   Put16(v, s.formatTag);
@@ -87,12 +97,7 @@ std::vector<uint8_t> MakeWav(const PcmSpec& spec, const std::vector<uint8_t>& pc
     }
     body.insert(body.end(), data.begin(), data.end());
   }
-  std::vector<uint8_t> v;
-  PutId(v, "RIFF");
-  Put32(v, static_cast<uint32_t>(4 + body.size()));
-  PutId(v, "WAVE");
-  v.insert(v.end(), body.begin(), body.end());
-  return v;
+  return RiffWave(body);
 }
 
 namespace {
@@ -194,12 +199,7 @@ std::vector<uint8_t> MakeAdpcmWav(const AdpcmWavOptions& opt, const std::vector<
   Put32(body, static_cast<uint32_t>(data.size()));
   body.insert(body.end(), data.begin(), data.end());
   if (data.size() & 1) body.push_back(0);
-  std::vector<uint8_t> v;
-  PutId(v, "RIFF");
-  Put32(v, static_cast<uint32_t>(4 + body.size()));
-  PutId(v, "WAVE");
-  v.insert(v.end(), body.begin(), body.end());
-  return v;
+  return RiffWave(body);
 }
 
 std::vector<uint8_t> PackRuns(const std::vector<uint8_t>& raw, int64_t rawSizeDelta) {
