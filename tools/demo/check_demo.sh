@@ -21,6 +21,8 @@ fail() {
 play() {
   rm -rf "$work/game" "$work/config"
   cp -r "$demo" "$work/game"
+  # Settings and saves left by a game played in the demo folder would change the run.
+  rm -rf "$work/game/Save" "$work/game/Replay"
   status=0
   (cd "$work/game" && XDG_CONFIG_HOME="$work/config" VELTRANE_HEADLESS=1 VELTRANE_HEADLESS_FRAMES=$limit \
     VELTRANE_INPUT="$input" timeout 120 "$exe") >"$work/stdout" 2>"$work/stderr" || status=$?

@@ -19,6 +19,8 @@ done
 rm -rf "$work"
 mkdir -p "$work"
 cp -r "$demo" "$work/game"
+# Settings and saves left by a game played in the demo folder would change the run.
+rm -rf "$work/game/Save" "$work/game/Replay"
 xvfb_pid="" game_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
