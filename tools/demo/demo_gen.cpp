@@ -541,11 +541,24 @@ Bytes BulletTable() {
   return fixtures::MakeTama({r});
 }
 
-// The effect set: one sheet of four sparks and a bullet. Every effect
-// animation bursts through the spark sizes; the bullet's action shows the
-// bullet with its hit box.
+// The effect set: one sheet of four sparks, a bullet and the lock-on
+// sight's two reticles (near and far). Every effect animation bursts through
+// the spark sizes; the bullet's action shows the bullet with its hit box, the
+// sight's actions their reticles (drawn additively over the target).
+constexpr int kSightNearAction = 116, kSightFarAction = 117;
 Bytes EffectSet(Bytes& sheet) {
-  sheet = fixtures::MakeSheet(80, 16, [](int x, int y) -> uint16_t {
+  sheet = fixtures::MakeSheet(160, 40, [](int x, int y) -> uint16_t {
+    if (x >= 80) {
+      // A ring with four ticks pointing inwards, 40 x 40.
+      const bool near = x < 120;
+      const int cx = x - (near ? 100 : 140), cy = y - 20, d = cx * cx + cy * cy;
+      const bool ring = d >= 15 * 15 && d <= 17 * 17;
+      const bool tick = (std::abs(cx) <= 1 && std::abs(cy) >= 8 && std::abs(cy) <= 19) ||
+                        (std::abs(cy) <= 1 && std::abs(cx) >= 8 && std::abs(cx) <= 19);
+      if (!ring && !tick) return 0;
+      return near ? Pack565({250, 90, 60}) : Pack565({90, 230, 120});
+    }
+    if (y >= 16) return 0;
     const int cell = x / 16, cx = cell * 16 + 8;
     if (cell == 4) {
       const int d = (x - cx) * (x - cx) + (y - 8) * (y - 8);
@@ -557,8 +570,14 @@ Bytes EffectSet(Bytes& sheet) {
   fixtures::SprSpec s;
   s.names = {"Effect"};
   for (int k = 0; k < 48; ++k) {
-    const int cell = k == 4 ? 4 : k % 4;
-    fixtures::SprPattern p = fixtures::OnePart({-8, -8, 8, 8}, {16 * cell, 0, 16 * cell + 16, 16});
+    fixtures::SprPattern p;
+    if (k == 5 || k == 6) {
+      const int left = k == 5 ? 80 : 120;
+      p = fixtures::OnePart({-20, -20, 20, 20}, {left, 0, left + 40, 40});
+    } else {
+      const int cell = k == 4 ? 4 : k % 4;
+      p = fixtures::OnePart({-8, -8, 8, 8}, {16 * cell, 0, 16 * cell + 16, 16});
+    }
     p.boxes[2] = RECT{-6, -6, 6, 6};
     p.boxes[4] = RECT{-4, -8, 4, 0};
     p.boxes[13] = RECT{-4, -4, 4, 4};
@@ -566,6 +585,8 @@ Bytes EffectSet(Bytes& sheet) {
   }
   for (int a = 0; a < 256; ++a) s.anims[a] = {{0, 2}, {1, 2}, {2, 2}, {3, 2}};
   s.anims[kBulletAction] = {{4, 4}};
+  s.anims[kSightNearAction] = {{5, 4}};
+  s.anims[kSightFarAction] = {{6, 4}};
   return fixtures::MakeSpr(s);
 }
 
