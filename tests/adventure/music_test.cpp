@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/sound.h"
+#include "tests/adventure/sound_env.h"
 #include "tests/support/pac_writer.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/temp_folder.h"
@@ -31,16 +32,12 @@ const testsupport::PcmSpec kCd{44100, 16, 2, 1};
 // Left sample: the frame's index (low 15 bits); right: the rest.
 int Value(uint32_t k, int c) { return c == 0 ? static_cast<int>(k % 32768) - 16384 : static_cast<int>(k / 32768); }
 
-class MusicTest : public ::testing::Test {
+class MusicTest : public SoundEnv {
  protected:
+  MusicTest() : SoundEnv(5000) {}
   void SetUp() override {
-    plat::UseHeadless(true);
-    plat::debugcapture::Enable(true);
-    plat::fakeclock::Enable(true);
-    plat::fakeclock::Set(5000);
-    dev_ = snd::OpenDevice();
-    ASSERT_NE(dev_, nullptr);
-    SYS_SetSoundDevice(dev_);
+    SoundEnv::SetUp();
+    if (HasFatalFailure()) return;
     SystemBlockDefaults(g_SystemBlock);
     testsupport::PacWriter w;
     const auto track = testsupport::MakeWav(kCd, testsupport::MakePcm(kCd, 3 * 44100, Value));
@@ -63,11 +60,7 @@ class MusicTest : public ::testing::Test {
     CurrentBgm = -1;
     AdvGroups[kGroupMain] = nullptr;
     std::memset(BGMInfo, 0, sizeof BGMInfo);
-    SYS_SetSoundDevice(nullptr);
-    snd::headless::Capture(false);
-    snd::CloseDevice(dev_);
-    plat::fakeclock::Enable(false);
-    plat::debugcapture::Enable(false);
+    SoundEnv::TearDown();
   }
   // The index of the first frame the mixer plays from now on (at full volume,
   // so that the samples come out as stored).
@@ -82,7 +75,6 @@ class MusicTest : public ::testing::Test {
     return int64_t{c[1]} * 32768 + (c[0] + 16384);
   }
 
-  snd::Device* dev_ = nullptr;
   testsupport::TempFolder folder_{true};
   PacArchive group_;
 };

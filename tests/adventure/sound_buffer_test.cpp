@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/debug.h"
 #include "platform/sound.h"
+#include "tests/adventure/sound_env.h"
 #include "tests/support/pac_writer.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/temp_folder.h"
@@ -37,24 +38,13 @@ std::vector<int16_t> Tone(size_t frames, int channels) {
   return v;
 }
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public SoundEnv {
  protected:
-  void SetUp() override {
-    plat::UseHeadless(true);
-    plat::debugcapture::Enable(true);
-    plat::fakeclock::Enable(true);
-    plat::fakeclock::Set(1000);
-    dev_ = snd::OpenDevice();
-    ASSERT_NE(dev_, nullptr);
-    SYS_SetSoundDevice(dev_);
-  }
+  SoundTest() : SoundEnv(1000) {}
   void TearDown() override {
     cache_.Clear();
     pac_.Clear();
-    SYS_SetSoundDevice(nullptr);
-    snd::CloseDevice(dev_);
-    plat::fakeclock::Enable(false);
-    plat::debugcapture::Enable(false);
+    SoundEnv::TearDown();
   }
   void Build(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& members) {
     testsupport::PacWriter w;
@@ -77,7 +67,6 @@ class SoundTest : public ::testing::Test {
   }
 
   testsupport::TempFolder dir_{true};
-  snd::Device* dev_ = nullptr;
   PacArchive pac_;
   SoundCache cache_;
 };

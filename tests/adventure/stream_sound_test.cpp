@@ -20,6 +20,7 @@
 #include "platform/debug.h"
 #include "platform/sound.h"
 #include "platform/threads.h"
+#include "tests/adventure/sound_env.h"
 #include "tests/support/pac_writer.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/temp_folder.h"
@@ -42,24 +43,12 @@ int64_t Index(std::pair<int, int> frame) {
   return int64_t{(frame.second + 10000) / 100} * 32768 + (frame.first + 16384);
 }
 
-class StreamTest : public ::testing::Test {
+class StreamTest : public SoundEnv {
  protected:
-  void SetUp() override {
-    plat::UseHeadless(true);
-    plat::debugcapture::Enable(true);
-    plat::fakeclock::Enable(true);
-    plat::fakeclock::Set(100000);
-    dev_ = snd::OpenDevice();
-    ASSERT_NE(dev_, nullptr);
-    SYS_SetSoundDevice(dev_);
-  }
+  StreamTest() : SoundEnv(100000) {}
   void TearDown() override {
     pac_.Clear();
-    SYS_SetSoundDevice(nullptr);
-    snd::headless::Capture(false);
-    snd::CloseDevice(dev_);
-    plat::fakeclock::Enable(false);
-    plat::debugcapture::Enable(false);
+    SoundEnv::TearDown();
   }
   void Build(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& members) {
     testsupport::PacWriter w;
@@ -148,7 +137,6 @@ class StreamTest : public ::testing::Test {
   }
 
   testsupport::TempFolder dir_{true};
-  snd::Device* dev_ = nullptr;
   PacArchive pac_;
   uint32_t expected_ = 0;
 };
