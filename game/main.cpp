@@ -24,7 +24,11 @@
 //                                 FRAME shot FILE   writes the picture shown as a PPM
 //                               "#" starts a comment; the program prints
 //                               "ended at frame F" when it ends. The random
-//                               numbers start from a fixed seed then.
+//                               numbers start from a fixed seed then, and the
+//                               clock is the frames' own: each frame comes
+//                               exactly one frame interval after the last, as
+//                               fast as the machine runs them, so a run is the
+//                               same however busy the machine is.
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +42,7 @@
 #include "game/test_picture.h"
 #include "platform/files.h"
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/window.h"
@@ -207,6 +212,9 @@ void HeadlessIdle() {
       plat::Srand(1);
     }
     RunInputScript();
+    // The next frame falls due now: one frame for each pass through here, so
+    // every frame meets the events of its number.
+    plat::fakeclock::Advance(SYS_MsUntilNextFrame());
   }
   if (g_closeAfterFrames == 0 || g_closeSent || FrameCount < g_closeAfterFrames) return;
   plat::win::PostMessage({plat::win::Msg::Close, 0, 0});
@@ -228,6 +236,8 @@ int main() {
     if (const char* input = std::getenv("VELTRANE_INPUT"); input && *input) {
       if (!ReadInputScript(input)) return 2;
       plat::win::headless::SetFrameHistory(1);  // the picture the hashes take in
+      plat::fakeclock::Enable(true);
+      plat::fakeclock::Set(1);
     }
     SYS_SetIdleHook(HeadlessIdle);
   } else if (g_pictureDir) {
