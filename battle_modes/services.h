@@ -187,14 +187,17 @@ void mSCR_Mech_GaugeAdd(int id, int percent);
 int32_t mSCR_Mech_HpRate(int id);
 void mSCR_Weapon_Load(int mechNumber, int selector);
 void mSCR_Weapon_Free(int mechNumber, int selector);
-void mSCR_Chr_Mov_Walk(int id, int x, int y, int gait, int facing);
+// Scripted moves queued for a placed mech (gait 0 stand, 1 walk, 2 dash, 3
+// rush; loop and frames of an animation, 999 frames until it ends), and the
+// start of every filled queue.
+void mSCR_Chr_Mov_Walk(int id, int x, int y, int gait, int speedClass);
 void mSCR_Chr_Mov_Turn(int id, int direction, int frames);
 void mSCR_Chr_Mov_Waza(int id, int skill, int frames);
-void mSCR_Chr_Mov_Anim(int id, int a, int b, int frames);
-void mSCR_Chr_Mov_Flag(int value);
-void mSCR_Chr_Mov_Act8(int value);
-void mSCR_Chr_Mov_Act9(int value);
-void mSCR_Chr_Mov_Act10(int value);
+void mSCR_Chr_Mov_Anim(int id, int animation, int loop, int frames);
+void mSCR_Chr_Mov_Flag(int id);
+void mSCR_Chr_Mov_Act8(int id);
+void mSCR_Chr_Mov_Act9(int id);
+void mSCR_Chr_Mov_Act10(int id);
 void mSCR_Chr_Mov_Start();
 // Hold the script until the condition holds, then let it run.
 void mSCR_Wait_MovEnd();
@@ -354,8 +357,9 @@ void HUD_Counter_Del(TASK* mech, int kind);
 void HUD_SkillPanel_DrawRow(int row, int highlight);
 void HUD_SkillPanel_ClearRow(int row);
 void HUD_SkillPanel_DrawNums(int row);
-// The scripted-move runner of control modes 5 and 6.
-int32_t mSCR_Chr_Mov_Run(TASK* mech, int slot);
+// The scripted-move runner of control modes 5 and 6: the task's next index,
+// or TASK_KILL when the mech's delayed defeat starts.
+int32_t mSCR_Chr_Mov_Main(TASK* mech, int slot);
 
 // ---------------------------------------------------------------------------
 // What battle control and the battle commands call of the later modules

@@ -47,8 +47,6 @@ int HELL_Gauge_Scale(TASK*, int amount) { return amount; }
 // Stand-in until the continuous mode: nothing stored.
 void CONT_Replay_Save() {}
 void CONT_Reopen_Del(int) {}
-// Stand-in until scripted moves: the mech stands under no control.
-int32_t mSCR_Chr_Mov_Run(TASK* mech, int) { return mech->next; }
 
 // Later parts the director calls ------------------------------------------------------
 

@@ -17,16 +17,6 @@ void BAT_Snap_Load() {}
 
 // Director functions ---------------------------------------------------------------
 
-// Stand-in until scripted moves: no move is queued, so no queue ever runs.
-void mSCR_Chr_Mov_Walk(int, int, int, int, int) {}
-void mSCR_Chr_Mov_Turn(int, int, int) {}
-void mSCR_Chr_Mov_Waza(int, int, int) {}
-void mSCR_Chr_Mov_Anim(int, int, int, int) {}
-void mSCR_Chr_Mov_Flag(int) {}
-void mSCR_Chr_Mov_Act8(int) {}
-void mSCR_Chr_Mov_Act9(int) {}
-void mSCR_Chr_Mov_Act10(int) {}
-void mSCR_Chr_Mov_Start() {}
 // Stand-in until the enemy spawner: it spawns nothing.
 void mSCR_Enm_Make(int) {}
 void mSCR_Enm_Del() {}

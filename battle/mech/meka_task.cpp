@@ -858,7 +858,7 @@ TASK* MEKA_Create(int team, int id, int row, int level, int type, int32_t x, int
   MekaSlot[id] = t;
 
   static const TaskRunFn kControl[7] = {TASK_Func_Idle, CtrlPlayer, CtrlNone, CtrlTest, CtrlAuto,
-                                        mSCR_Chr_Mov_Run, mSCR_Chr_Mov_Run};
+                                        mSCR_Chr_Mov_Main, mSCR_Chr_Mov_Main};
   static const TaskRunFn kMotionRun[11] = {StandRun, WalkRun,   DashRun,  BrakeRun,  RushRun,   JumpRun,
                                            DownRun,  GetUpRun,  WarpInRun, WarpOutRun, WarpOutRun};
   static const TaskInitFn kMotionInit[11] = {StandInit, WalkInit,  DashInit,   BrakeInit,   RushInit,   JumpInit,

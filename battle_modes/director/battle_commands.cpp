@@ -501,18 +501,3 @@ void mSCR_Mech_Param(int id, int value) {
 void mSCR_Mech_GaugeAdd(int id, int percent) {
   if (TASK* t = Mech("mSCR_Mech_GaugeAdd", id)) MEKA_Block(t)->pendingRecovery += (percent * 130 / 100) * 16;
 }
-
-// A mech's scripted-move record is emptied; only a running record lowers the
-// count of running moves, so clearing a mech that had no moves cannot make
-// the count fall below the records that still run.
-void mSCR_Chr_Mov_Clear(int id) {
-  if (id < 0 || id >= kMekaSlotCount) return;
-  ChrMovRecord& r = ChrMovRecords[id];
-  TASK* t = MEKA_GetLive(id);
-  const MekaDataBlock* m = MEKA_Block(t);
-  if (m != nullptr && m->motionState < 8) MEKA_SetMotion(t, 0);
-  if (r.running && g_Director.movesRunning > 0) --g_Director.movesRunning;
-  const uint8_t kind = r.placementKind;
-  r = ChrMovRecord{};
-  r.placementKind = kind;
-}
