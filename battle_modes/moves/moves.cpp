@@ -61,6 +61,16 @@ int IdOf(TASK* t) {
   return -1;
 }
 
+// One frame of a move's count: true once it has run out. Counts the script
+// gave as zero or less run out at once.
+bool CountDown(int32_t& frames) {
+  frames = frames > 0 ? frames - 1 : 0;
+  return frames <= 0;
+}
+
+// 16.16 of a pixel position (positions of the map fit; others wrap).
+int32_t Fixed(int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) * 65536); }
+
 // Goes on with the entry after the current one; after the last the record
 // clears itself.
 void Next(int id) {
@@ -194,8 +204,8 @@ void mSCR_Chr_Mov_Proc(TASK* t) {
       if (Airborne(t)) return;
       const int64_t reach = static_cast<int64_t>(t->motion->speed) + 1;
       if (static_cast<int64_t>(MTH_GetDist2(x, y, m.x, m.y)) <= reach * reach) {
-        t->motion->pos[0] = m.x * 65536;
-        t->motion->pos[1] = m.y * 65536;
+        t->motion->pos[0] = Fixed(m.x);
+        t->motion->pos[1] = Fixed(m.y);
         t->motion->ipos[0] = m.x;
         t->motion->ipos[1] = m.y;
         WAZA_Vec_SetSpeed(t, 0, 0, 0, 0);
@@ -207,11 +217,11 @@ void mSCR_Chr_Mov_Proc(TASK* t) {
       return;
     }
     case kMovTurn:
-      if (--m.b <= 0) Next(id);
+      if (CountDown(m.b)) Next(id);
       return;
     case kMovWaza:
       if (Airborne(t)) return;
-      if (--m.b <= 0) Next(id);
+      if (CountDown(m.b)) Next(id);
       return;
     case kMovAnim: {
       const bool ended = WAZA_Block(t)->frameFinished != 0;
@@ -222,14 +232,14 @@ void mSCR_Chr_Mov_Proc(TASK* t) {
         return;
       }
       if (ended && o != nullptr && o->loop() == 0) o->animating = 0;
-      if (--m.n <= 0) {
+      if (CountDown(m.n)) {
         if (o != nullptr) o->animating = 1;
         Next(id);
       }
       return;
     }
     case kMovHide:
-      if (--m.a <= 0) {
+      if (CountDown(m.a)) {
         if (o != nullptr) o->visible = 1;
         Next(id);
       }

@@ -3,6 +3,7 @@
 // the refused record, the count of running records behind wait kind 1.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -137,9 +138,11 @@ TEST_F(MovesTest, AWalkToTheMechsOwnPointWaits) {
 TEST_F(MovesTest, TurnsFaceTheirDirectionUnlessLockedAndCountFrames) {
   struct Case {
     bool locked;
-    int direction, frames;
+    int direction, frames, expected;
   };
-  for (const Case c : {Case{false, 4, 3}, Case{false, 6, 1}, Case{true, 4, 5}}) {
+  // Counts of zero or less (script numbers) run out on the first frame.
+  for (const Case c : {Case{false, 4, 3, 3}, Case{false, 6, 1, 1}, Case{true, 4, 5, 5}, Case{false, 5, 0, 1},
+                       Case{false, 7, INT32_MIN, 1}}) {
     SCOPED_TRACE(c.locked ? "locked" : "free");
     TASK* t = Put(1, 1, 300, 200);
     TASK* other = Put(2, 0, 200, 200);
@@ -152,7 +155,7 @@ TEST_F(MovesTest, TurnsFaceTheirDirectionUnlessLockedAndCountFrames) {
     mSCR_Chr_Mov_Start();
     EXPECT_EQ(Sprite(t)->patternOffset, c.locked ? 1 : c.direction);
     EXPECT_EQ(t->exec[3]->current, c.locked ? 0 : 1);
-    EXPECT_EQ(RunUntilDone(1, 30), c.frames);
+    EXPECT_EQ(RunUntilDone(1, 30), c.expected);
     if (!c.locked) {
       EXPECT_EQ(Sprite(t)->patternOffset, c.direction);
     }
