@@ -1,7 +1,6 @@
-// Stand-ins for the operations of the standing characters and the notice
-// window until those classes are built: the factory makes neither, so no
-// register ever holds one and these do nothing.
+// Stand-in for the operation of the standing characters until that class is
+// built: the factory makes none, so no register ever holds one and this does
+// nothing.
 #include "adventure/host/screen_factory.h"
 
 void CharacterPicture_ChangePicture(ScreenObject*, int32_t) {}
-void NoticeWindow_SetText(ScreenObject*, const char*) {}

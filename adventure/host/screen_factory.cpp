@@ -1,6 +1,7 @@
 #include "adventure/host/screen_factory.h"
 
 #include "adventure/message/message_window.h"
+#include "adventure/notice/notice_popups.h"
 
 #include "adventure/adv_debug.h"
 #include "adventure/objects/object_manager.h"
@@ -33,6 +34,10 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return NewMenuBar();
     case HostScreen::kMessageWindow:
       return NewMessageWindow();
+    case HostScreen::kNoticeWindow:
+      return NewNoticeWindow();
+    case HostScreen::kAnimatedBox:
+      return NewAnimatedBox();
     default:
       // Each class makes its object here once it is built.
       return nullptr;

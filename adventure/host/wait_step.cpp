@@ -213,6 +213,12 @@ bool WaitOver() {
     case kWaitReplayMenu:
       return ActiveSaveMenu == nullptr;
     case kWaitBox:
+      // Nothing else closes the box a script opened: the click (or skipping)
+      // does, and the script goes on while it fades.
+      if (ActiveBox != nullptr && (Click() || SkipActive != 0)) {
+        ActiveBox->BeginClose();
+        InputConsumed = 1;
+      }
       return ActiveBox == nullptr;
     case kWaitShake:
       return g_GameState == nullptr || g_GameState->shakeAmplitude == 0;

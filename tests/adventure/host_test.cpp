@@ -408,7 +408,7 @@ TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
   const Case cases[] = {{0, "OpeningMovieScreen"}, {2, "TitleScreen"},  {15, "DatabaseScreen"},
                         {24, "ConfirmDialog"},     {25, "SaveMenu"},    {37, "ReplayMenu"},
                         {61, "QuakeTransition"},   {68, "ChapterCardScreen"}, {70, "DownloadEffect"},
-                        {88, "SelectMenu"},        {92, "AnimatedBox"},
+                        {88, "SelectMenu"},
                         {131, "VoiceMessageScreen"}};
   for (const Case& c : cases) {
     Call(c.command, {0});
