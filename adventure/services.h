@@ -89,6 +89,8 @@ int AdvSaveConfig();
 // Adds a screen object to the pending list, resets its fields and runs its
 // Init; the manager owns it from then on. Returns the object.
 ScreenObject* AdvAddObject(ScreenObject* object, const ObjectParams* params);
+// The same, drawn before the objects already in its layer.
+ScreenObject* AdvAddObjectFront(ScreenObject* object, const ObjectParams* params);
 
 // ---------------------------------------------------------------------------
 // Music

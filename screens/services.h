@@ -1,5 +1,6 @@
 // What the adventure screens offer their neighbours.
 #pragma once
+#include <cstdint>
 
 class ScreenObject;
 
@@ -73,3 +74,35 @@ void SceneEffectA_Scroll(ScreenObject* effect, int dx, int dy);
 // pointer 22 the points (x, y pairs of int32_t ending before the first x of
 // -1), pointer 24 the owner (points relative to it) or null.
 ScreenObject* NewPolylineTrace();
+
+// ---------------------------------------------------------------------------
+// Scroll bar, select menu and confirmation dialog
+// ---------------------------------------------------------------------------
+
+// A new vertical scroll bar of "ScrollBar.ani", not yet added. Creation
+// record: words 2, 3 where it comes from and goes to; words 8..11 its left,
+// top, right and bottom when shown; word 12 the position, 13 the rows
+// visible, 14 the rows in all (at least 1), 15 a word kept for the owner.
+// The owner slides it, asks what a point hits (-1 outside the track, 0 above
+// the thumb, 2 on it, 1 below it) and sets the position it scrolled to
+// (kept within 0..rows - visible). Nothing (-1, 0) for another object.
+ScreenObject* NewScrollBar();
+void ScrollBar_SlideIn(ScreenObject* bar);
+void ScrollBar_SlideOut(ScreenObject* bar);
+void ScrollBar_SetPosition(ScreenObject* bar, int32_t position);
+int32_t ScrollBar_Position(const ScreenObject* bar);
+int32_t ScrollBar_HitTest(const ScreenObject* bar, int32_t px, int32_t py);
+
+// The in-story choice, not yet added: creation word 1 the game-state
+// variable that receives the chosen option's number, texts 17..21 the
+// options 0..4 (an empty text leaves that option out). It registers itself in
+// ActiveSelectMenu until it has closed. The menu bar hides and shows its
+// options while its own menus are open.
+ScreenObject* NewSelectMenu();
+void SelectMenu_HideItems(ScreenObject* menu);
+void SelectMenu_ShowItems(ScreenObject* menu);
+
+// The yes/no question band, not yet added: text 17 the question. It is
+// ActiveConfirmDialog until answered; the answer is then in ConfirmResult
+// (0 yes, 1 no or cancelled).
+ScreenObject* NewConfirmDialog();

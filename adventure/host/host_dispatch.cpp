@@ -338,7 +338,21 @@ void MessageShow(const Command& c, bool wait) {
   if (wait && AdvWaitMode != kWaitVoicePoint) SetWait(kWaitClick);
 }
 
+// Commands 88 and 91. The answer goes into a game-state variable, so one
+// outside the table is refused, and so is a question without any option.
 void SelectOpen(const Command& c, const char* const (&texts)[kMessageTextStrings]) {
+  if (!c.Index(0, kStateVariables, "variable")) {
+    SYS_Notice("host command %d: variable %d for the answer lies outside 0..%d", c.number(), c.a(0),
+               kStateVariables - 1);
+    return;
+  }
+  bool any = false;
+  for (const char* text : texts) any = any || (text != nullptr && text[0] != '\0');
+  if (!any) {
+    AdvDebugReport("host command %d: no option has a text; nothing is asked and the script goes on", c.number());
+    SYS_Notice("host command %d: no option has a text", c.number());
+    return;
+  }
   ObjectParams p;
   p[1] = c.a(0);
   for (int i = 0; i < kMessageTextStrings; ++i) p.SetText(17 + i, texts[i]);

@@ -38,6 +38,10 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return NewNoticeWindow();
     case HostScreen::kAnimatedBox:
       return NewAnimatedBox();
+    case HostScreen::kConfirmDialog:
+      return NewConfirmDialog();
+    case HostScreen::kSelectMenu:
+      return NewSelectMenu();
     default:
       // Each class makes its object here once it is built.
       return nullptr;

@@ -406,9 +406,8 @@ TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
     const char* screen;
   };
   const Case cases[] = {{0, "OpeningMovieScreen"}, {2, "TitleScreen"},  {15, "DatabaseScreen"},
-                        {24, "ConfirmDialog"},     {25, "SaveMenu"},    {37, "ReplayMenu"},
+                        {25, "SaveMenu"},          {37, "ReplayMenu"},
                         {61, "QuakeTransition"},   {68, "ChapterCardScreen"}, {70, "DownloadEffect"},
-                        {88, "SelectMenu"},
                         {131, "VoiceMessageScreen"}};
   for (const Case& c : cases) {
     Call(c.command, {0});
@@ -903,7 +902,7 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
   push 2
   host 94 1            ; three frames
   push "Start?"
-  host 24 1            ; confirmation: not built, goes on
+  host 24 1            ; confirmation: answered by the loop below
   push "Story.bin"
   push 0
   host 104 2           ; to the story
@@ -954,9 +953,15 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
   ASSERT_TRUE(AdvJumpToScenario("Title.bin", 0));
   int frames = 0;
   bool fought = false;
+  bool asked = false;
   while (!(AdvWaitMode == kWaitBattle && GameMode == 12) && frames < 200) {
     Frame();
     ++frames;
+    // The question is closed unanswered; the last answer stays.
+    if (ActiveConfirmDialog != nullptr) {
+      asked = true;
+      ActiveConfirmDialog->BeginClose();
+    }
     // The fight itself is the battle tests' business: with no mech placed it
     // would never end, so it is left at once.
     if (GameMode == GM_BATTLE) {
@@ -965,6 +970,7 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
     }
   }
   EXPECT_TRUE(fought);
+  EXPECT_TRUE(asked);
   EXPECT_LT(frames, 20);
   EXPECT_EQ(GameMode, 12);
   GameState& g = *g_GameState;
@@ -984,7 +990,7 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
   EXPECT_EQ(g_SystemBlock.ReadMarks[0][0], 5);
   EXPECT_EQ(g_SystemBlock.ReadMarks[1][0], 14);
   const std::string log = plat::debugcapture::Take();
-  for (const char* unbuilt : {"TitleScreen", "ConfirmDialog", "CharacterPicture"})
+  for (const char* unbuilt : {"TitleScreen", "CharacterPicture"})
     EXPECT_NE(log.find(std::string(unbuilt) + " is not built"), std::string::npos) << unbuilt;
 }
 

@@ -40,6 +40,38 @@ std::vector<uint8_t> MenuTitleAniBytes() {
   return fixtures::MakeAni(ani);
 }
 
+namespace {
+
+// One sequence whose tick t shows frame t.
+std::vector<uint8_t> SteppedAni(const char* sheet, const std::vector<fixtures::AniFrame>& frames) {
+  fixtures::AniSpec ani;
+  ani.sheet = sheet;
+  ani.frames = frames;
+  std::vector<fixtures::AniKey> seq;
+  for (uint32_t f = 0; f < frames.size(); ++f) seq.push_back({f, 1});
+  ani.sequences.push_back(seq);
+  return fixtures::MakeAni(ani);
+}
+
+}  // namespace
+
+std::vector<uint8_t> ScrollBarAniBytes() {
+  return SteppedAni("ScrollBarSheet.bmp", {{0, 0, 28, 28, 0, 0}, {28, 0, 28, 28, 0, 28}, {0, 28, 16, 40, 0, 0}});
+}
+
+std::vector<uint8_t> SelectMenuAniBytes() {
+  std::vector<fixtures::AniFrame> f = {{0, 0, 82, 32, 0, 0},  {0, 32, 82, 32, 0, 0},  {82, 0, 3, 32, 0, 0},
+                                       {82, 32, 3, 32, 0, 0}, {85, 0, 16, 32, 0, 0},  {85, 32, 16, 32, 0, 0},
+                                       {101, 0, 3, 32, 0, 0}, {101, 32, 3, 32, 0, 0}};
+  for (int32_t i = 0; i < 5; ++i) f.push_back({104, 12 * i, 12, 12, 6, 6});
+  return SteppedAni("SelectMenuSheet.bmp", f);
+}
+
+std::vector<uint8_t> ConfirmationAniBytes() {
+  return SteppedAni("ConfirmationSheet.bmp",
+                    {{0, 0, 64, 8, 0, 0}, {0, 8, 32, 8, 0, 0}, {0, 16, 64, 24, 0, 0}, {64, 16, 64, 24, 0, 0}});
+}
+
 std::vector<uint8_t> SheetBmpBytes(int32_t width, int32_t height) {
   fixtures::BmpLayout b;
   b.width = width;

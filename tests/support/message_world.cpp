@@ -58,6 +58,12 @@ MessageWorld::MessageWorld() {
   main.Add("MessageSheet.bmp", SheetBmpBytes(64, 32));
   main.Add("MenuTitle.ani", MenuTitleAniBytes());
   main.Add("MenuTitleSheet.bmp", SheetBmpBytes(64, 64));
+  main.Add("ScrollBar.ani", ScrollBarAniBytes());
+  main.Add("ScrollBarSheet.bmp", SheetBmpBytes(64, 72));
+  main.Add("SelectMenu.ani", SelectMenuAniBytes());
+  main.Add("SelectMenuSheet.bmp", SheetBmpBytes(128, 64));
+  main.Add("Confirmation.ani", ConfirmationAniBytes());
+  main.Add("ConfirmationSheet.bmp", SheetBmpBytes(128, 64));
   PacWriter voice;
   voice.Add("0001.wav", VoiceWavBytes());
   PacWriter face;
