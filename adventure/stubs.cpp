@@ -14,9 +14,3 @@
 
 uint32_t AdvWaitMode;
 uint32_t AdvSkipping;
-
-// Stand-in until the transition classes are built: no object, so the
-// launchers add nothing.
-ScreenObject* AdvMakeTransition(TransitionKind) { return nullptr; }
-// Stand-in until the standing characters are built: no character is placed.
-ScreenObject* AdvPlaceCharacter(int32_t, int32_t) { return nullptr; }

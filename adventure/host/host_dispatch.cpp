@@ -246,9 +246,14 @@ int32_t VarGet(const Command& c) {
   }
 }
 
+// The standing-character slot of a(0) and the StandInfo row of a(1).
+bool CharacterArgs(const Command& c) {
+  return c.Index(0, kCharacterSlots, "standing-character slot") && c.Index(1, kStandInfoRows, "standing picture");
+}
+
 // Commands 71 and 72.
 void CharacterShow(const Command& c, bool wait) {
-  if (!c.Index(0, kObjectSlots, "object slot") || !c.Index(1, kStandInfoRows, "standing picture")) return;
+  if (!CharacterArgs(c)) return;
   const int32_t slot = c.a(0);
   if (ObjectSlots[slot] == nullptr) {
     ObjectParams p;
@@ -260,12 +265,12 @@ void CharacterShow(const Command& c, bool wait) {
     WaitSlot = slot;
     SetWait(kWaitCharacter);
   }
-  if (slot < kCharacterSlots) State().characters[slot] = c.a(1);
+  State().characters[slot] = c.a(1);
 }
 
 // Commands 73 and 74.
 void CharacterChange(const Command& c, bool wait) {
-  if (!c.Index(0, kObjectSlots, "object slot") || !c.Index(1, kStandInfoRows, "standing picture")) return;
+  if (!CharacterArgs(c)) return;
   const int32_t slot = c.a(0);
   ScreenObject* old = ObjectSlots[slot];
   if (old == nullptr) return;
@@ -276,7 +281,9 @@ void CharacterChange(const Command& c, bool wait) {
       SetWait(kWaitCharacterChange);
     }
   } else {
+    // The old picture goes out while the new one takes its slot.
     old->state = 1;
+    CharacterPicture_SetSwap(old);
     AdvRemoveObject(slot);
     ObjectParams p;
     p[1] = slot;
@@ -289,7 +296,7 @@ void CharacterChange(const Command& c, bool wait) {
       }
     }
   }
-  if (slot < kCharacterSlots) State().characters[slot] = c.a(1);
+  State().characters[slot] = c.a(1);
 }
 
 void WindowOpen(const Command& c, bool wait) {
@@ -596,6 +603,22 @@ int32_t BattleCommand(const Command& c) {
   return 0;
 }
 
+// A fade's progress step a(i): at least 1, or the fade would never end.
+bool FadeStep(const Command& c, int i) {
+  if (c.a(i) >= 1) return true;
+  AdvDebugReport("host command %d: step %d is below 1; the command is ignored", c.number(), c.a(i));
+  return false;
+}
+
+// Command 61: an amplitude of 0 or more that falls by at least 1 a frame, a
+// flash level 0..256 that does not grow.
+bool QuakeArgs(const Command& c) {
+  if (c.a(0) >= 0 && c.a(1) >= 1 && c.a(2) >= 0 && c.a(2) <= 256 && c.a(3) >= 0) return true;
+  AdvDebugReport("host command 61: amplitude %d, decay %d, flash %d or flash decay %d is bad; the command is ignored",
+                 c.a(0), c.a(1), c.a(2), c.a(3));
+  return false;
+}
+
 int32_t Adventure(const Command& c) {
   GameState& g = State();
   ObjectParams p;
@@ -788,6 +811,7 @@ int32_t Adventure(const Command& c) {
       AdvRemoveCg();
       break;
     case 46: case 47: case 48: case 49: case 52: case 53: case 54: case 55: case 56: case 57: {
+      if (c.number() <= 53 && !FadeStep(c, 0)) break;
       using Launcher = void (*)(int32_t);
       static constexpr Launcher kLaunchers[] = {AdvFadeIn,      AdvFadeOut,           AdvFadeInFromWhite,
                                                 AdvFadeOutToWhite, nullptr,           nullptr,
@@ -814,11 +838,17 @@ int32_t Adventure(const Command& c) {
       SetWait(kWaitTransition);
       break;
     case 60:
+      if (c.a(0) >= kVisualInfoRows) {
+        c.Check(c.a(0), kVisualInfoRows, "event picture");
+        break;
+      }
+      if (!FadeStep(c, 1)) break;
       AdvStartCrossfade(c.a(0), c.a(1));
       g.capturePending = 0;
       SetWait(kWaitTransition);
       break;
     case 61:
+      if (!QuakeArgs(c)) break;
       for (int i = 0; i < 4; ++i) p[8 + i] = c.a(i);
       Create(HostScreen::kQuake, p, c, kWaitTransition);
       break;

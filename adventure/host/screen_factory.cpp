@@ -6,6 +6,8 @@
 #include "adventure/adv_debug.h"
 #include "adventure/objects/object_manager.h"
 #include "adventure/runtime/startup.h"
+#include "adventure/scene/character_picture.h"
+#include "adventure/scene/transitions.h"
 #include "screens/services.h"
 
 namespace {
@@ -42,6 +44,10 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return NewConfirmDialog();
     case HostScreen::kSelectMenu:
       return NewSelectMenu();
+    case HostScreen::kCharacterPicture:
+      return new CharacterPicture;
+    case HostScreen::kQuake:
+      return new QuakeTransition;
     default:
       // Each class makes its object here once it is built.
       return nullptr;

@@ -80,4 +80,7 @@ int32_t MessageWindow_State(const ScreenObject* window);
 // Operations on the standing characters and the notice window (nothing for
 // null objects).
 void CharacterPicture_ChangePicture(ScreenObject* character, int32_t picture);
+// Marks a standing character as being replaced in its slot (or as the
+// newcomer that replaces one, which then fades in twice as fast).
+void CharacterPicture_SetSwap(ScreenObject* character);
 void NoticeWindow_SetText(ScreenObject* notice, const char* text);

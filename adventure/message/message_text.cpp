@@ -12,6 +12,7 @@
 #include "adventure/objects/object_manager.h"
 #include "adventure/objects/ptr_list.h"
 #include "adventure/runtime/adv_runtime.h"
+#include "adventure/scene/character_picture.h"
 #include "adventure/services.h"
 #include "adventure/settings/system_block.h"
 #include "adventure/text/bitmap_font.h"
@@ -613,7 +614,7 @@ bool Glyph::HandFace(bool compare) {
   p[3] = wtop + 32;
   p.SetText(17, faceName);
   slot = AdvAddObject(new MessageIcon, &p);
-  // The standing characters take the expression when they are built.
+  AdvSetCharacterExpressions(speaker, faceCode);
   return false;
 }
 

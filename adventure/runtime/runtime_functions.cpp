@@ -62,8 +62,8 @@ void Launch(TransitionKind kind, int32_t type, int32_t step, const LaunchSteps& 
   if (s.killRunning && ActiveTransition != nullptr) ActiveTransition->Kill();
   if (ScreenObject* object = AdvMakeTransition(kind)) {
     ObjectParams params;
-    params[1] = type;
-    params[2] = step;
+    params[6] = step;
+    params[8] = type;
     AdvAddObject(object, &params);
   }
   if (s.clearTarget && AdvRenderTarget != nullptr) AdvRenderTarget->Clear();
@@ -111,9 +111,8 @@ void AdvStartCrossfade(int32_t parameter, int32_t step) {
   step = AdvScaleFadeStep(step);
   if (ScreenObject* object = AdvMakeTransition(TransitionKind::kCrossfade)) {
     ObjectParams params;
-    params[1] = 0;
-    params[2] = step;
-    params[3] = parameter;
+    params[1] = parameter;
+    params[6] = step;
     AdvInitThenAddObject(object, &params);
   }
   if (!KeepMessages()) AdvClearMessageLayers();
@@ -126,7 +125,7 @@ void AdvStartCaptureFade(int32_t, int32_t parameter) {
   if (ObjectManager* manager = AdvObjectManager()) manager->DrawForCapture(parameter);
   if (ScreenObject* object = AdvMakeTransition(TransitionKind::kCaptureFade)) {
     ObjectParams params;
-    params[3] = parameter;
+    params[1] = parameter;
     AdvAddObject(object, &params);
   }
   AdvFlushObjects();

@@ -39,11 +39,12 @@ void AdvFinishTransition();
 void AdvFinishCharacterFades();
 
 // The transition classes are made here (null when the kind is not built, and
-// the launcher then adds nothing). Creation record: word 1 type, word 2 the
-// per-frame step (frames for the fixed sequences), word 3 the parameter.
+// the launcher then adds nothing). Creation record: word 6 the per-frame step,
+// word 8 the type (in or out, the fade's kind); the crossfade's word 1 is its
+// event picture (negative: none).
 ScreenObject* AdvMakeTransition(TransitionKind kind);
 // A standing character of a StandInfo row in slot 0..4, added to the manager;
-// null when the standing characters are not built.
+// null (reported) for a slot or row outside its table.
 ScreenObject* AdvPlaceCharacter(int32_t slot, int32_t row);
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "adventure/objects/ptr_list.h"
 #include "adventure/runtime/adv_runtime.h"
 #include "adventure/runtime/runtime_functions.h"
+#include "adventure/scene/character_picture.h"
 #include "adventure/script/script_host.h"
 #include "adventure/script/script_vm.h"
 #include "adventure/services.h"
@@ -162,6 +163,12 @@ class HostTest : public ::testing::Test {
     ClearInput();
   }
   static void Click() { MouseRecord.buttons = mousebits::PrimaryPressed; }
+  // Frames until the running transition (a fade of 20 a frame takes 13) has
+  // ended.
+  static void FinishTransitions() {
+    for (int i = 0; i < 300 && ActiveTransition != nullptr; ++i) Frame();
+    ASSERT_EQ(ActiveTransition, nullptr);
+  }
 
   // A host command called the way the script machine calls it.
   int32_t Call(int32_t command, std::vector<int32_t> ints = {}, std::vector<std::string> texts = {}) {
@@ -407,7 +414,7 @@ TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
   };
   const Case cases[] = {{0, "OpeningMovieScreen"}, {2, "TitleScreen"},  {15, "DatabaseScreen"},
                         {25, "SaveMenu"},          {37, "ReplayMenu"},
-                        {61, "QuakeTransition"},   {68, "ChapterCardScreen"}, {70, "DownloadEffect"},
+                        {68, "ChapterCardScreen"}, {70, "DownloadEffect"},
                         {131, "VoiceMessageScreen"}};
   for (const Case& c : cases) {
     Call(c.command, {0});
@@ -746,6 +753,9 @@ TEST_F(HostTest, LoadPathRestoresTheSavedGameAndReplaysToItsCount) {
   EXPECT_EQ(AdvSystemState, 8);
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitClick));
   ASSERT_NE(ActiveMenuBar, nullptr);  // a new one
+  EXPECT_NE(ActiveTransition, nullptr);  // the loaded scene fades in first
+  FinishTransitions();
+  EXPECT_EQ(AdvSystemState, 8);
   Frame();
   EXPECT_EQ(AdvSystemState, 9);
   Frame();
@@ -753,6 +763,10 @@ TEST_F(HostTest, LoadPathRestoresTheSavedGameAndReplaysToItsCount) {
   // Commands 1 to 3 were replayed without effect; the fourth waits again.
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitClick));
   EXPECT_EQ(CommandCounter, 4);
+  // The fade in over nothing (no picture, no stage) left a black fill; all
+  // else is as saved.
+  EXPECT_EQ(g.screenFilled, 1);
+  g.screenFilled = 0;
   EXPECT_EQ(StateImage(), saved);
   // The click goes on from there as the first time.
   auto* window = new FakeWindow(0);
@@ -843,9 +857,11 @@ TEST_F(HostTest, HubEscapeOnlyOnceIdle) {
   MouseRecord.buttons = mousebits::SecondaryPressed;
   Frame();
   EXPECT_EQ(AdvSystemState, 12);
+  FinishTransitions();  // the fade out
   Frame();
   EXPECT_EQ(AdvSystemState, 14);
   EXPECT_EQ(g_GameState->eventCg, 912);
+  FinishTransitions();  // the fade in
   Frame();
   EXPECT_EQ(AdvSystemState, 0);
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitClick));
@@ -856,6 +872,8 @@ TEST_F(HostTest, DivePointEnterAndLeave) {
   EXPECT_EQ(AdvSystemState, 17);
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitClick));
   EXPECT_EQ(g_GameState->eventCg, 912);
+  FinishTransitions();
+  EXPECT_EQ(AdvSystemState, 17);
   Frame();
   EXPECT_EQ(AdvSystemState, 0);
   EXPECT_EQ(g_GameState->diveFlag, 1);
@@ -928,7 +946,7 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
   host 95 1            ; no music position: goes on
   push 0
   push 12
-  host 71 2            ; standing character: not built
+  host 71 2            ; standing character (nothing to draw: no standing group)
   push 0
   push 0
   push 0
@@ -971,7 +989,7 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
   }
   EXPECT_TRUE(fought);
   EXPECT_TRUE(asked);
-  EXPECT_LT(frames, 20);
+  EXPECT_LT(frames, 40);  // the fade in takes 13 of them
   EXPECT_EQ(GameMode, 12);
   GameState& g = *g_GameState;
   EXPECT_STREQ(g.scenario, "Title.bin");
@@ -990,7 +1008,8 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
   EXPECT_EQ(g_SystemBlock.ReadMarks[0][0], 5);
   EXPECT_EQ(g_SystemBlock.ReadMarks[1][0], 14);
   const std::string log = plat::debugcapture::Take();
-  for (const char* unbuilt : {"TitleScreen", "CharacterPicture"})
+  EXPECT_NE(dynamic_cast<CharacterPicture*>(ObjectSlots[0]), nullptr);
+  for (const char* unbuilt : {"TitleScreen"})
     EXPECT_NE(log.find(std::string(unbuilt) + " is not built"), std::string::npos) << unbuilt;
 }
 
