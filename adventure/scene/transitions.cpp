@@ -7,6 +7,7 @@
 #include "adventure/objects/object_manager.h"
 #include "adventure/runtime/adv_runtime.h"
 #include "adventure/runtime/runtime_functions.h"
+#include "adventure/scene/cell_transitions.h"
 #include "adventure/settings/info_tables.h"
 #include "adventure/state/game_state.h"
 #include "battle/services.h"
@@ -339,9 +340,12 @@ ScreenObject* AdvMakeTransition(TransitionKind kind) {
       return new CrossfadeTransition;
     case TransitionKind::kCaptureFade:
       return new CaptureFadeTransition;
+    case TransitionKind::kCell:
+      return new CellTransition;
+    case TransitionKind::kBlockFlip:
+      return new BlockFlipTransition;
     default:
-      // The cell, block, dive, logout and abort transitions are made once
-      // they are built.
+      // The dive, logout and abort transitions are made once they are built.
       return nullptr;
   }
 }
