@@ -338,8 +338,9 @@ void mSCR_Event_SetFired(int event);
 // A mech leaves its team's count; enemies of the player left.
 void mSCR_Team_Leave(int team);
 int mSCR_Enemy_Count();
-// The spawner's check whether every spawned enemy is down.
-void sECNT_AllDead_Check();
+// The spawner's check whether every enemy is down: 1 when the field is clear
+// and entries wait (its clock then jumps to the earliest of them), else 0.
+int sECNT_AllDead_Check();
 // The extra mode's scaling of gauge amounts for computer mechs.
 int HELL_Gauge_Reduce(TASK* mech, int amount);
 int HELL_Gauge_Scale(TASK* mech, int amount);

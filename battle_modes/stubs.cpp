@@ -39,8 +39,6 @@ int HELL_Run() { return 2; }
 int32_t PracticeWaza = -1;
 // The end countdown is the event delay the battle clock counts down.
 void BAT_EndCountdown_Set(int frames) { EventDelay = static_cast<int8_t>(frames < 127 ? frames : 127); }
-// Stand-in until the spawner: nothing spawned to check.
-void sECNT_AllDead_Check() {}
 // Stand-in until the extra mode: amounts unscaled.
 int HELL_Gauge_Reduce(TASK*, int amount) { return amount; }
 int HELL_Gauge_Scale(TASK*, int amount) { return amount; }
@@ -50,8 +48,6 @@ void CONT_Reopen_Del(int) {}
 
 // Later parts the director calls ------------------------------------------------------
 
-// Stand-in until the enemy spawner: there is none to destroy.
-void sECNT_Del() {}
 // Stand-in until the extra mode's stage record: the five loaded flags of
 // mech numbers 75..79 kept here.
 namespace {

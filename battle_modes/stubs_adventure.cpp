@@ -15,14 +15,6 @@ BattleSnapshot g_BattleSnapshot;
 void BAT_Snap_Save() {}
 void BAT_Snap_Load() {}
 
-// Director functions ---------------------------------------------------------------
-
-// Stand-in until the enemy spawner: it spawns nothing.
-void mSCR_Enm_Make(int) {}
-void mSCR_Enm_Del() {}
-void mSCR_Enm_Reset() {}
-void mSCR_Enm_Set(int, int, int, int, int, int, int) {}
-
 // Demo arena ---------------------------------------------------------------------------
 
 // Stand-in: no arena; each call gives the result its callers go on with.

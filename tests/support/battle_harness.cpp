@@ -108,7 +108,8 @@ fixtures::WazRecord HarnessStrike(int power, int frames, int cost) {
 }
 
 void WriteArena(const TempFolder& folder, int32_t columns, int32_t rows, uint8_t solidBits,
-                const std::vector<std::pair<int, int>>& solid) {
+                const std::vector<std::pair<int, int>>& solid,
+                const std::vector<std::pair<int, int>>& spawnPoints) {
   fixtures::MapSpec m;
   m.chipSheet = "Bmp\\Map\\chips.bmp";
   m.width = static_cast<uint32_t>(columns * 16);
@@ -123,6 +124,8 @@ void WriteArena(const TempFolder& folder, int32_t columns, int32_t rows, uint8_t
     }
   for (auto [x, y] : solid)
     if (x >= 0 && y >= 0 && x < columns && y < rows) m.attrA[static_cast<size_t>(y * columns + x)] = solidBits;
+  for (size_t i = 0; i < spawnPoints.size() && i < m.spawnPoints.size(); ++i)
+    m.spawnPoints[i] = {spawnPoints[i].first, spawnPoints[i].second};
   folder.WriteGameFile("Bmp\\Map\\chips.grp", fixtures::MakeChipSheet(8, 8));
   folder.WriteGameFile("Bmp\\Map\\arena.map", fixtures::MakeMap(m));
 }
@@ -216,7 +219,7 @@ BattleHarness::BattleHarness(const BattleHarnessOptions& o) {
   // Every equipment slot of the player names skill 0.
   for (uint16_t& s : std::span<uint16_t>(PSB_CurrentList(&PilotSkills[0]), kEquipSlots)) s = 0;
 
-  WriteArena(*folder_, o.columns, o.rows, o.solidBits, o.solid);
+  WriteArena(*folder_, o.columns, o.rows, o.solidBits, o.solid, o.spawnPoints);
   if (Map_Load("arena") != 1 || Map_SelectArea(0) != 1) return;
   view_ = Map_CreateView(0, 0, 0, 640, 480, 32);
   if (view_ == nullptr || HIT_ColMgr_Make() == nullptr) return;

@@ -34,6 +34,8 @@ struct BattleHarnessOptions {
   // The ".cpu" programs of kinds 0 and 1; empty: none is written (the kind
   // takes the defaults).
   std::vector<uint8_t> cpu0, cpu1;
+  // The stage map's spawn points (pixels); the rest unset.
+  std::vector<std::pair<int, int>> spawnPoints;
 };
 
 // Sprite layout of the harness kinds: every motion sequence shows pattern
@@ -55,9 +57,11 @@ fixtures::SprSpec HarnessEffectSprite();
 //
 // The stage map "arena" and its chip sheet "chips.grp" under Bmp\Map: columns
 // x rows cells showing chip (x + y) % 8, attribute A `solidBits` on the
-// border cells and on the `solid` ones, area 0 the whole map.
+// border cells and on the `solid` ones, area 0 the whole map, the first
+// (up to 16) spawn points given (pixels).
 void WriteArena(const TempFolder& folder, int32_t columns, int32_t rows, uint8_t solidBits = 1,
-                const std::vector<std::pair<int, int>>& solid = {});
+                const std::vector<std::pair<int, int>>& solid = {},
+                const std::vector<std::pair<int, int>>& spawnPoints = {});
 // Roster rows 0 "Hero" and 1 "Rival" (every other row cleared), reward 100,
 // with their sprite sets (HarnessMechSprite over "harness.grp") and ".waz"
 // skills; empty skills: one HarnessStrike.

@@ -14,14 +14,17 @@
 
 namespace testsupport {
 
-DirectorWorld::DirectorWorld(const std::string& script, uint32_t seed) {
+DirectorWorld::DirectorWorld(const std::string& script, uint32_t seed,
+                             const std::vector<std::pair<int, int>>& spawnPoints) {
   program_ = std::make_unique<HeadlessProgram>(1000);
   const HeadlessProgram& p = *program_;
+  // Data paths from this world's folder, not from one an earlier world left.
+  SYS_InitDataPath();
   AdventureData data;
   data.titleScript = script;
   if (!WriteAdventureData(p.folder().path(), data)) return;
 
-  WriteArena(p.folder(), 64, 32);
+  WriteArena(p.folder(), 64, 32, 1, {}, spawnPoints);
   WriteHarnessKinds(p.folder());
   if (!StartBattleEngine()) return;
   plat::input::headless::Reset();

@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/headless_program.h"
 
@@ -16,8 +18,10 @@ namespace testsupport {
 
 class DirectorWorld {
  public:
-  // The assembler source of the title script; the seed of the generator.
-  explicit DirectorWorld(const std::string& script, uint32_t seed = 1);
+  // The assembler source of the title script; the seed of the generator;
+  // the stage map's spawn points (pixels).
+  explicit DirectorWorld(const std::string& script, uint32_t seed = 1,
+                         const std::vector<std::pair<int, int>>& spawnPoints = {});
   ~DirectorWorld();
   DirectorWorld(const DirectorWorld&) = delete;
   DirectorWorld& operator=(const DirectorWorld&) = delete;
