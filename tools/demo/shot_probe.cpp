@@ -27,9 +27,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/xwd_files.h"
 
 namespace {
 
@@ -37,38 +38,18 @@ struct Rgb {
   int r, g, b;
 };
 
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-struct Shot {
-  uint32_t width = 0, height = 0, bytesPerLine = 0, byteOrder = 0;
-  size_t pixelsAt = 0;
-  std::vector<uint8_t> data;
+// The screenshot, read as 32-bit pixels; a pixel outside it is (-1, -1, -1).
+struct Shot : testsupport::XwdShot {
   Rgb At(int x, int y) const {
-    const size_t at = pixelsAt + static_cast<size_t>(y) * bytesPerLine + static_cast<size_t>(x) * 4;
-    if (x < 0 || y < 0 || static_cast<uint32_t>(x) >= width || static_cast<uint32_t>(y) >= height ||
-        at + 4 > data.size())
-      return {-1, -1, -1};
-    const uint8_t* p = &data[at];
-    const uint32_t v = byteOrder == 0 ? (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0])
-                                      : Be32(p);
-    return {static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255), static_cast<int>(v & 255)};
+    int c[3];
+    Pixel(x, y, c);
+    return {c[0], c[1], c[2]};
   }
 };
 
 bool Read(const char* path, Shot& s) {
-  std::ifstream in(path, std::ios::binary);
-  s.data.assign(std::istreambuf_iterator<char>(in), {});
-  if (s.data.size() < 100) return false;
-  const uint8_t* h = s.data.data();
-  const uint32_t headerSize = Be32(h), bitsPerPixel = Be32(h + 44), colours = Be32(h + 76);
-  s.width = Be32(h + 16);
-  s.height = Be32(h + 20);
-  s.byteOrder = Be32(h + 28);
-  s.bytesPerLine = Be32(h + 48);
-  s.pixelsAt = size_t{headerSize} + size_t{colours} * 12;
-  return bitsPerPixel == 32 && s.pixelsAt + size_t{s.bytesPerLine} * s.height <= s.data.size();
+  std::string why;
+  return s.Read(path, why) && s.bitsPerPixel == 32;
 }
 
 bool WritePpm(const char* path, const Shot& s) {
