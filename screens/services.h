@@ -39,6 +39,16 @@ void MenuBar_OpenMenu(ScreenObject* bar);
 int MenuBar_Kind(const ScreenObject* bar);
 
 // ---------------------------------------------------------------------------
+// Flow chart
+// ---------------------------------------------------------------------------
+
+// The scenario map, not yet added (no creation record): the chapter view of
+// the story's chapters and the scene view of its scenes. It is
+// ActiveFlowChart from its Init until it begins to close. Null while the
+// flow chart is not built.
+ScreenObject* NewFlowChart();
+
+// ---------------------------------------------------------------------------
 // Screens the host commands drive
 // ---------------------------------------------------------------------------
 

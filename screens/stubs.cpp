@@ -60,6 +60,9 @@ int MenuBar_Kind(const ScreenObject* bar) {
   return b != nullptr ? b->kind : -1;
 }
 
+// Stand-in until the flow chart is built: there is none to open.
+ScreenObject* NewFlowChart() { return nullptr; }
+
 // Screens the host commands drive ---------------------------------------------------
 
 // Stand-ins until these screens are built: none is ever made, so these are
