@@ -334,6 +334,10 @@ int DOOR_PlayAction(int n, int m);
 void DOOR_StopAction(int n);
 // Frees every map object task.
 void DOOR_RemoveMapObjects();
+// What the battle snapshot keeps of a map object's data block: its speed,
+// distance and kind words; false for a task that is no map object.
+bool DOOR_SnapWords_Get(TASK* object, int32_t words[3]);
+bool DOOR_SnapWords_Set(TASK* object, const int32_t words[3]);
 void SYS_Nop();
 
 // ---------------------------------------------------------------------------

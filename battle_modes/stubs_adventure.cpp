@@ -7,14 +7,6 @@
 #include "battle_modes/services.h"
 #include "engine/services.h"
 
-// Battle start, run and end --------------------------------------------------------
-
-BattleSnapshot g_BattleSnapshot;
-
-// Stand-in: no battle, so the snapshot stays as it is and nothing is rebuilt.
-void BAT_Snap_Save() {}
-void BAT_Snap_Load() {}
-
 // Demo arena ---------------------------------------------------------------------------
 
 // Stand-in: no arena; each call gives the result its callers go on with.

@@ -406,3 +406,21 @@ void DOOR_StopAction(int n) {
   TASK* t = (n >= 0 && n < kMapSpecialObjects) ? g_StageMap.specialObjects[n] : nullptr;
   if (DOOR_Data(t)) TASK_Func_Change(t, 0, 0);
 }
+
+bool DOOR_SnapWords_Get(TASK* object, int32_t words[3]) {
+  const MapObjectData* d = DOOR_Data(object);
+  if (!d) return false;
+  words[0] = d->speed;
+  words[1] = d->distance;
+  words[2] = d->kind;
+  return true;
+}
+
+bool DOOR_SnapWords_Set(TASK* object, const int32_t words[3]) {
+  MapObjectData* d = DOOR_Data(object);
+  if (!d) return false;
+  d->speed = words[0];
+  d->distance = words[1];
+  d->kind = words[2];
+  return true;
+}

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "battle_modes/director/director_text.h"
+#include "battle_modes/snapshot/snapshot.h"
 #include "platform/random.h"
 
 TASK* SpawnerTask = nullptr;
@@ -256,4 +257,19 @@ void mSCR_Enm_Del() { sECNT_Del(); }
 void mSCR_Enm_Reset() { sECNT_Clock_Reset(); }
 void mSCR_Enm_Set(int time, int livingLimit, int team, int rosterRow, int height, int level, int hpSetting) {
   sECNT_SetEnm(time, livingLimit, team, rosterRow, height, level, hpSetting);
+}
+
+void sECNT_Snap_Save(snap::Contents* c) {
+  const SpawnerData* d = sECNT_Data();
+  c->spawner = d != nullptr;
+  if (d != nullptr) c->spawnerData = *d;
+}
+
+void sECNT_Snap_Load(const snap::Contents& c) {
+  if (!c.spawner) return;
+  TASK* t = sECNT_Make(0);
+  if (t == nullptr) return;
+  *Data(t) = c.spawnerData;
+  for (const SpawnEntry& e : c.spawnerData.entries)
+    if (e.state == kSpawnWaiting) AddToTeam(e.team, 1);
 }

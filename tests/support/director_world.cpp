@@ -48,6 +48,8 @@ DirectorWorld::~DirectorWorld() {
   program_.reset();
 }
 
+const std::string& DirectorWorld::folder() const { return program_->folder().path(); }
+
 void DirectorWorld::Frame(std::initializer_list<int> keys) {
   plat::input::headless::ClearKeys();
   for (int k : keys) plat::input::headless::SetKey(k, true);

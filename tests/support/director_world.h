@@ -27,6 +27,8 @@ class DirectorWorld {
   DirectorWorld& operator=(const DirectorWorld&) = delete;
 
   bool ok() const { return ok_; }
+  // The world's game folder (host path).
+  const std::string& folder() const;
   // One frame of the shell in the current game mode.
   void Frame(std::initializer_list<int> keys = {});
   // Mech positions, health, bars and motion states, both battle clocks, the
