@@ -112,3 +112,19 @@ void AdvResumeBgm();
 // flag). The battle voices make one per voice line and also use its buffer
 // directly (status, volume, position).
 #include "adventure/media/sound_buffer.h"
+
+// ---------------------------------------------------------------------------
+// What the menu bar, the save menu and the back log use
+// ---------------------------------------------------------------------------
+
+#include "adventure/runtime/runtime_functions.h"  // transitions, scenario jumps, the back log, event pictures
+#include "adventure/state/save_file.h"             // the save list, save files and their thumbnails
+#include "adventure/state/save_game.h"             // loading and rewriting a slot
+#include "adventure/text/bitmap_font.h"            // the adventure fonts' texts
+
+// The Hide (or Reappear) operation of every message window.
+void AdvHideWindows();
+void AdvReappearWindows();
+// Stops and releases the scene's three sounds (the effect and both ambience
+// loops) and forgets them.
+void AdvReleaseSceneSounds();

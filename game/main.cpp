@@ -238,6 +238,9 @@ int main() {
       plat::win::headless::SetFrameHistory(1);  // the picture the hashes take in
       plat::fakeclock::Enable(true);
       plat::fakeclock::Set(1);
+      // Saves carry their date; scripted runs save on a fixed day.
+      const int32_t date[6] = {2001, 4, 1, 12, 0, 0};
+      plat::fixeddate::Set(date);
     }
     SYS_SetIdleHook(HeadlessIdle);
   } else if (g_pictureDir) {

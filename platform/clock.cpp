@@ -27,4 +27,33 @@ void Set(uint32_t ms) { g_fakeNow.store(ms); }
 void Advance(uint32_t ms) { g_fakeNow.fetch_add(ms); }  // unsigned: wraps
 }  // namespace fakeclock
 
+namespace {
+bool g_dateFixed = false;
+int32_t g_fixedDate[6] = {};
+}  // namespace
+
+void LocalTime(int32_t (&date)[6]) {
+  if (g_dateFixed) {
+    for (int i = 0; i < 6; ++i) date[i] = g_fixedDate[i];
+    return;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  date[0] = t.tm_year + 1900;
+  date[1] = t.tm_mon + 1;
+  date[2] = t.tm_mday;
+  date[3] = t.tm_hour;
+  date[4] = t.tm_min;
+  date[5] = t.tm_sec;
+}
+
+namespace fixeddate {
+void Set(const int32_t (&date)[6]) {
+  for (int i = 0; i < 6; ++i) g_fixedDate[i] = date[i];
+  g_dateFixed = true;
+}
+void Clear() { g_dateFixed = false; }
+}  // namespace fixeddate
+
 }  // namespace plat

@@ -19,4 +19,12 @@ void Set(uint32_t ms);
 void Advance(uint32_t ms);
 }  // namespace fakeclock
 
+// The local date and time now: year, month, day, hour, minute, second; or the
+// fixed date while one is set (scripted runs must repeat, saves included).
+void LocalTime(int32_t (&date)[6]);
+namespace fixeddate {
+void Set(const int32_t (&date)[6]);
+void Clear();
+}  // namespace fixeddate
+
 }  // namespace plat

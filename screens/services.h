@@ -30,13 +30,37 @@ ScreenObject* NewBattleResultScreen();
 // ---------------------------------------------------------------------------
 
 // The menu bar the start-up and every scene reset add (creation word 1: the
-// bar kind). It registers itself in ActiveMenuBar; its state 0 is its first
-// (hidden) state, in which a left click ends a message.
+// bar kind, 0..5). It registers itself in ActiveMenuBar; in its state 0 (hidden)
+// a left click ends a message. SetKind rebuilds its button column for a kind;
+// OpenMenu opens the full menu. Nothing (or -1) for a null bar.
 ScreenObject* NewMenuBar();
-// The bar's operations; nothing (or -1) for a null bar.
 void MenuBar_SetKind(ScreenObject* bar, int kind);
 void MenuBar_OpenMenu(ScreenObject* bar);
 int MenuBar_Kind(const ScreenObject* bar);
+
+// More screens the menu bar opens (the flow chart is below), not yet added.
+// Each registers itself while it is open (ActiveConfigScreen, ActiveEquipment,
+// ActiveRanking, ActiveSaveMenu for the replay menu, ActiveGameOver). Null
+// while a screen is not built: the bar reports it and goes on as if the
+// screen had closed at once. Creation word 8 of the ranking and the replay
+// menu: 0 (browse, load).
+ScreenObject* NewConfigScreen();
+ScreenObject* NewEquipmentScreen();
+ScreenObject* NewRankingScreen();
+ScreenObject* NewReplayMenu();
+ScreenObject* NewGameOverScreen();
+
+// ---------------------------------------------------------------------------
+// Save and load menu, back log
+// ---------------------------------------------------------------------------
+
+// The save and load menu of the 100 user slots (creation word 8: 0 load, 1
+// save), registered in ActiveSaveMenu until it closes; a confirmed load
+// leaves system state 7 with AdvCurrentSlot.
+ScreenObject* NewSaveMenu();
+// The back log over AdvBackLog, registered in ActiveBackLog until it begins
+// to close.
+ScreenObject* NewBackLog();
 
 // ---------------------------------------------------------------------------
 // Flow chart

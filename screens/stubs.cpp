@@ -25,40 +25,16 @@ class BattleResultScreen final : public ScreenObject {
 
 ScreenObject* NewBattleResultScreen() { return new BattleResultScreen(); }
 
-// Menu bar ------------------------------------------------------------------------
+// Screens the menu bar opens -------------------------------------------------------
 
-namespace {
-
-// Stand-in until the menu bar is built: it registers itself, keeps its bar
-// kind and stays in its first state, so a left click ends a message; opening
-// its menu does nothing.
-class MenuBarStandIn final : public ScreenObject {
- public:
-  void Init(const ObjectParams* params) override {
-    ActiveMenuBar = this;
-    kind = params != nullptr ? (*params)[1] : 0;
-  }
-  void Term() override {
-    if (ActiveMenuBar == this) ActiveMenuBar = nullptr;
-  }
-  int kind = -1;
-};
-
-}  // namespace
-
-ScreenObject* NewMenuBar() { return new MenuBarStandIn(); }
-
-void MenuBar_SetKind(ScreenObject* bar, int kind) {
-  if (auto* b = dynamic_cast<MenuBarStandIn*>(bar)) {
-    b->kind = kind;
-    b->state = 0;
-  }
-}
-void MenuBar_OpenMenu(ScreenObject*) {}
-int MenuBar_Kind(const ScreenObject* bar) {
-  const auto* b = dynamic_cast<const MenuBarStandIn*>(bar);
-  return b != nullptr ? b->kind : -1;
-}
+// Not built yet: the menu bar reports each and goes on as if it had closed.
+ScreenObject* NewConfigScreen() { return nullptr; }
+ScreenObject* NewEquipmentScreen() { return nullptr; }
+ScreenObject* NewRankingScreen() { return nullptr; }
+ScreenObject* NewReplayMenu() { return nullptr; }
+ScreenObject* NewGameOverScreen() { return nullptr; }
+ScreenObject* NewSaveMenu() { return nullptr; }
+ScreenObject* NewBackLog() { return nullptr; }
 
 // Stand-in until the flow chart is built: there is none to open.
 ScreenObject* NewFlowChart() { return nullptr; }

@@ -613,3 +613,13 @@ void MessageIcon::BeginClose() {
   state = 2;
   if (SkipActive != 0) Kill();
 }
+
+void AdvHideWindows() {
+  for (ScreenObject* w : MessageWindows)
+    if (auto* window = dynamic_cast<MessageWindow*>(w)) window->Hide();
+}
+
+void AdvReappearWindows() {
+  for (ScreenObject* w : MessageWindows)
+    if (auto* window = dynamic_cast<MessageWindow*>(w)) window->Reappear();
+}

@@ -1,10 +1,10 @@
 #include "adventure/runtime/adv_runtime.h"
 
 #include <cstring>
-#include <ctime>
 
 #include "adventure/services.h"
 #include "engine/services.h"
+#include "platform/clock.h"
 
 PacArchive* AdvGroups[kGroupCount];
 PacArchive* AdvMainGroup() { return AdvGroups[kGroupMain]; }
@@ -100,17 +100,7 @@ MessageWindowRecord AdvLoadedWindows[kMessageWindowSlots];
 
 namespace {
 
-void LocalTimeNow(int32_t (&date)[6]) {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  date[0] = t.tm_year + 1900;
-  date[1] = t.tm_mon + 1;
-  date[2] = t.tm_mday;
-  date[3] = t.tm_hour;
-  date[4] = t.tm_min;
-  date[5] = t.tm_sec;
-}
+void LocalTimeNow(int32_t (&date)[6]) { plat::LocalTime(date); }
 
 }  // namespace
 

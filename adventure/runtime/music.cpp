@@ -85,3 +85,7 @@ void AdvPlayAmbience(int slot, const char* name) {
   held = AdvSoundCache->Acquire(AdvMainGroup(), name);
   if (held != nullptr) held->PlayLoop();
 }
+
+void AdvReleaseSceneSounds() {
+  for (int slot = 0; slot < 3; ++slot) AdvPlayAmbience(slot, nullptr);
+}

@@ -38,19 +38,6 @@ namespace {
 
 constexpr int32_t kFaceWidth = 40, kFaceHeight = 60;
 
-// "Detail.ani": four 8 x 8 corner pieces, shown by sequence 0 at ticks 0..3.
-std::vector<uint8_t> DetailAniBytes() {
-  fixtures::AniSpec ani;
-  ani.sheet = "DetailSheet.bmp";
-  std::vector<fixtures::AniKey> seq;
-  for (uint32_t i = 0; i < 4; ++i) {
-    ani.frames.push_back({8 * static_cast<int32_t>(i), 0, 8, 8, 0, 0});
-    seq.push_back({i, 1});
-  }
-  ani.sequences.push_back(seq);
-  return fixtures::MakeAni(ani);
-}
-
 class NoticeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,7 +59,7 @@ class NoticeTest : public ::testing::Test {
   // The corner pieces and the third small face join the main group.
   void AddPopupData() {
     testsupport::PacWriter pac;
-    pac.Add("Detail.ani", DetailAniBytes());
+    pac.Add("Detail.ani", testsupport::DetailAniBytes());
     pac.Add("DetailSheet.bmp", testsupport::SheetBmpBytes(32, 8));
     pac.Add("MiniFace3.bmp", testsupport::SheetBmpBytes(kFaceWidth, kFaceHeight));
     ASSERT_TRUE(pac.WriteTo("popups.pac"));

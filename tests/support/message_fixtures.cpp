@@ -36,7 +36,10 @@ std::vector<uint8_t> MenuTitleAniBytes() {
   ani.sheet = "MenuTitleSheet.bmp";
   ani.frames.push_back({0, 0, 64, 32, 0, 0});
   ani.frames.push_back({0, 32, 64, 32, 0, 0});
-  ani.sequences.push_back({{0, 1}, {1, 1}});
+  ani.frames.push_back({0, 0, 64, 16, 0, 0});    // the back log's caption
+  ani.frames.push_back({32, 32, 32, 32, 0, 0});  // the close button
+  ani.sequences.push_back({{0, 1}, {1, 1}, {2, 1}});
+  ani.sequences.push_back({{3, 1}});
   return fixtures::MakeAni(ani);
 }
 
@@ -54,6 +57,51 @@ std::vector<uint8_t> SteppedAni(const char* sheet, const std::vector<fixtures::A
 }
 
 }  // namespace
+
+std::vector<uint8_t> GameMenuAniBytes() {
+  fixtures::AniSpec ani;
+  ani.sheet = "GameMenuSheet.bmp";
+  std::vector<std::vector<fixtures::AniKey>> seqs(8);
+  auto add = [&](int seq, fixtures::AniFrame f) {
+    seqs[static_cast<size_t>(seq)].push_back({static_cast<uint32_t>(ani.frames.size()), 1});
+    ani.frames.push_back(f);
+  };
+  add(0, {0, 16, 240, 30, 0, 0});  // the plate
+  add(0, {0, 48, 240, 30, 0, 0});  // its glow
+  for (int32_t i = 0; i < 21; ++i) add(1, {8 * i, 80, 8, 8, 0, 0});  // icons
+  for (int32_t i = 0; i < 20; ++i) add(2, {8 * i, 96, 8, 12, 0, 0});  // labels
+  for (int32_t i = 0; i < 4; ++i) add(3, {16 + 4 * i, 8, 4, 4, 0, 0});
+  for (int32_t i = 0; i < 4; ++i) add(4, {32 + 4 * i, 8, 4, 4, 0, 0});
+  for (int32_t i = 0; i < 3; ++i) add(5, {40 + 4 * i, 0, 4, 8, 0, 0});
+  for (int32_t i = 0; i < 10; ++i) add(6, {4 * i, 0, 4, 8, 0, 0});  // digits
+  for (int32_t i = 0; i < 4; ++i) add(7, {4 * i, 8, 4, 4, 180, 0});  // drawn at x 180
+  ani.sequences = seqs;
+  return fixtures::MakeAni(ani);
+}
+
+std::vector<uint8_t> SaveMenuAniBytes() {
+  return SteppedAni("SaveMenuSheet.bmp", {{0, 0, 600, 36, 0, 0},
+                                          {0, 36, 600, 36, 0, 0},
+                                          {0, 72, 640, 30, 0, 0},
+                                          {0, 102, 64, 24, 0, 0},
+                                          {64, 102, 64, 24, 0, 0},
+                                          {128, 102, 40, 24, 0, 0}});
+}
+
+std::vector<uint8_t> BackLogAniBytes() {
+  fixtures::AniSpec ani;
+  ani.sheet = "BackLogSheet.bmp";
+  for (int32_t i = 0; i < 3; ++i) ani.frames.push_back({16 * i, 0, 16, 16, 0, 0});
+  ani.frames.push_back({0, 16, 16, 16, 0, 0});
+  ani.frames.push_back({16, 16, 16, 16, 16, 16});
+  ani.sequences.push_back({{0, 1}, {1, 1}, {2, 1}});
+  ani.sequences.push_back({{3, 1}, {4, 1}});
+  return fixtures::MakeAni(ani);
+}
+
+std::vector<uint8_t> DetailAniBytes() {
+  return SteppedAni("DetailSheet.bmp", {{0, 0, 8, 8, 0, 0}, {8, 0, 8, 8, 0, 0}, {16, 0, 8, 8, 0, 0}, {24, 0, 8, 8, 0, 0}});
+}
 
 std::vector<uint8_t> ScrollBarAniBytes() {
   return SteppedAni("ScrollBarSheet.bmp", {{0, 0, 28, 28, 0, 0}, {28, 0, 28, 28, 0, 28}, {0, 28, 16, 40, 0, 0}});

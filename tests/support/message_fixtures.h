@@ -34,6 +34,25 @@ std::vector<uint8_t> MenuTitleAniBytes();
 std::vector<uint8_t> ScrollBarAniBytes();
 std::vector<uint8_t> SelectMenuAniBytes();
 std::vector<uint8_t> ConfirmationAniBytes();
+// "GameMenu.ani" ("GameMenuSheet.bmp", 256 x 128), sequences as the menu bar
+// draws them, tick t showing its frame t: 0 the plate and its glow (240 x 30),
+// 1 the icons 0..20 (8 x 8), 2 the labels 0..19 (8 x 12), 3 the status
+// pieces 0..3 and 4 the status labels 0..3 (4 x 4), 5 the combo and damage
+// marks and the colon (4 x 8), 6 the digits 0..9 (4 x 8: digit d's left
+// column lies at sheet x 4d, so its red is 16d), 7 the difficulties 0..3
+// (4 x 4, sheet x 4d, hot spot 180, 0). "SaveMenu.ani" ("SaveMenuSheet.bmp", 640 x 128):
+// sequence 0, ticks 0..5: the two row frames (600 x 36), the footer
+// (640 x 30), the page-back and page-forward buttons (64 x 24) and the
+// result mark (40 x 24). "BackLog.ani" ("BackLogSheet.bmp", 64 x 32):
+// sequence 0 the voice mark's three ticks, sequence 1 the line's top-left
+// and bottom-right pieces (16 x 16, the second's hot spot at its bottom
+// right). "Detail.ani" ("DetailSheet.bmp", 32 x 8): the panel's four corner
+// pieces (8 x 8), sequence 0 ticks 0..3. "MenuTitle.ani" also holds a third
+// caption (64 x 16) and, as sequence 1, the close button (32 x 32).
+std::vector<uint8_t> GameMenuAniBytes();
+std::vector<uint8_t> SaveMenuAniBytes();
+std::vector<uint8_t> BackLogAniBytes();
+std::vector<uint8_t> DetailAniBytes();
 // A sheet picture (24-bit ".bmp") of that size whose pixel (x, y) has the
 // colour (x * 4, y * 4, 200); no pixel is black.
 std::vector<uint8_t> SheetBmpBytes(int32_t width, int32_t height);

@@ -64,6 +64,12 @@ MessageWorld::MessageWorld() {
   main.Add("SelectMenuSheet.bmp", SheetBmpBytes(128, 64));
   main.Add("Confirmation.ani", ConfirmationAniBytes());
   main.Add("ConfirmationSheet.bmp", SheetBmpBytes(128, 64));
+  main.Add("GameMenu.ani", GameMenuAniBytes());
+  main.Add("GameMenuSheet.bmp", SheetBmpBytes(256, 128));
+  main.Add("SaveMenu.ani", SaveMenuAniBytes());
+  main.Add("SaveMenuSheet.bmp", SheetBmpBytes(640, 128));
+  main.Add("BackLog.ani", BackLogAniBytes());
+  main.Add("BackLogSheet.bmp", SheetBmpBytes(64, 32));
   PacWriter voice;
   voice.Add("0001.wav", VoiceWavBytes());
   PacWriter face;
