@@ -125,4 +125,17 @@ std::string Utf8ToCp932(std::string_view utf8) {
   return out;
 }
 
+namespace {
+std::optional<std::string> Exact(Converter& cv, std::string_view in) {
+  if (!cv.ok()) return std::nullopt;
+  std::string out;
+  int stop = 0;
+  if (cv.Run(in.data(), in.size(), out, &stop) != in.size() || stop != 0) return std::nullopt;
+  return out;
+}
+}  // namespace
+
+std::optional<std::string> Cp932ToUtf8Exact(std::string_view sjis) { return Exact(ToUtf8(), sjis); }
+std::optional<std::string> Utf8ToCp932Exact(std::string_view utf8) { return Exact(ToCp932(), utf8); }
+
 }  // namespace plat

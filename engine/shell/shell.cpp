@@ -24,6 +24,7 @@
 #include "engine/shell/text_cp932.h"
 #include "engine/shell/utility.h"
 #include "platform/clock.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/random.h"
 #include "screens/services.h"
 
@@ -135,6 +136,8 @@ void PlaceFullScreen() {
 }
 
 void ActivationStep(bool active) {
+  // Focus moving to an editor dialog does not pause the game.
+  if (!active && plat::dlg::AnyShown()) return;
   Paused = active ? 0 : 1;
   if (active) {
     INP_Acquire();
@@ -376,6 +379,7 @@ int SYS_MessageLoop() {
       win::DispatchMessage(m);
       continue;
     }
+    plat::dlg::Pump();
     // Idle: run a frame when one is due; otherwise sleep until the next one
     // is (or a message or a timer comes first). The frame function keeps its
     // own test, so a wait that ends early only waits again.
