@@ -5,16 +5,6 @@
 #include "battle/services.h"
 #include "battle_modes/director/director.h"
 
-// Battle end ------------------------------------------------------------------------
-
-// Stand-in until the battle end: no result phases; the battle scene is left at
-// once for the script (game mode 4).
-int BAT_EndPhase_Proc() {
-  mSCR_Script_Resume();
-  SYS_SetGameMode(GM_NORMAL);
-  return 2;
-}
-
 // Battle menu -----------------------------------------------------------------------
 
 // List-window kit: its ease modes, 0 at start-up.

@@ -38,7 +38,3 @@ void CONT_SetSlot(int) {}
 void CONT_SetReplayNo(int) {}
 // Stand-in: no extra mode; the script goes on.
 void HELL_Start() {}
-
-// Battle results ---------------------------------------------------------------------------------
-
-BattleResultSlot BattleResultSlots[kBattleResultSlots];
