@@ -93,6 +93,25 @@ ScreenObject* AdvAddObject(ScreenObject* object, const ObjectParams* params);
 ScreenObject* AdvAddObjectFront(ScreenObject* object, const ObjectParams* params);
 
 // ---------------------------------------------------------------------------
+// Presentation screens
+// ---------------------------------------------------------------------------
+
+// The adventure fonts the screens draw their texts with (AdvFonts).
+#include "adventure/text/bitmap_font.h"
+// The sounds the screens acquire from AdvSoundCache.
+#include "adventure/media/sound_cache.h"
+// A screen that freezes the scene under it: the pending objects placed, the
+// dead ones swept, the standing characters' fades finished, then the scene
+// drawn into the render target as a capture draws it.
+void AdvFlushObjects();
+void AdvSweepObjects();
+void AdvFinishCharacterFades();
+void AdvDrawSceneForCapture();
+// The chapter card's heartbeat, not yet added (no creation record); null
+// while it is not built.
+ScreenObject* AdvMakeHeartbeat();
+
+// ---------------------------------------------------------------------------
 // Music
 // ---------------------------------------------------------------------------
 

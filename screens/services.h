@@ -63,6 +63,16 @@ ScreenObject* NewSaveMenu();
 ScreenObject* NewBackLog();
 
 // ---------------------------------------------------------------------------
+// Chapter card and chapter end
+// ---------------------------------------------------------------------------
+
+// The chapter card and the chapter end of host commands 68 and 69, not yet
+// added: creation word 1 the chapter (a row of ChapterFlowInfo). Each is
+// ActiveChapterCard while it lives.
+ScreenObject* NewChapterCardScreen();
+ScreenObject* NewChapterEndScreen();
+
+// ---------------------------------------------------------------------------
 // Flow chart
 // ---------------------------------------------------------------------------
 

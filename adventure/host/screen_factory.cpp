@@ -48,6 +48,10 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return new CharacterPicture;
     case HostScreen::kQuake:
       return new QuakeTransition;
+    case HostScreen::kChapterCard:
+      return NewChapterCardScreen();
+    case HostScreen::kChapterEnd:
+      return NewChapterEndScreen();
     default:
       // Each class makes its object here once it is built.
       return nullptr;
@@ -55,6 +59,7 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
 }
 
 ScreenObject* AdvMakeMenuBar() { return AdvMakeHostScreen(HostScreen::kMenuBar); }
+ScreenObject* AdvMakeHeartbeat() { return AdvMakeHostScreen(HostScreen::kHeartbeat); }
 
 ScreenObject* AdvAddHostScreen(HostScreen kind, const ObjectParams& params, int32_t command) {
   ScreenObject* object = AdvMakeHostScreen(kind);

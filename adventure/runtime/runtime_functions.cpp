@@ -135,6 +135,10 @@ void AdvFinishTransition() {
   if (ActiveTransition != nullptr) ActiveTransition->state = 2;
 }
 
+void AdvDrawSceneForCapture() {
+  if (ObjectManager* manager = AdvObjectManager()) manager->DrawForCapture(0);
+}
+
 void AdvFinishCharacterFades() {
   for (int slot = 0; slot < kCharacterSlots; ++slot) {
     ScreenObject* character = ObjectSlots[slot];

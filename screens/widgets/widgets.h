@@ -63,3 +63,10 @@ class MenuTitleBar : public ScreenObject {
 
   int32_t total = 36;
 };
+
+// The torn picture of the presentations: each 1-pixel row r of the picture is
+// drawn additively at 256 - level, shifted sideways by |r - h/2| x d / (h/2)
+// where d = rand() mod level - level/2 is drawn anew for every row while the
+// level is above 0 (0 at level 0). The rows tear most at the top and bottom
+// and lie straight at level 0. A picture under two rows is drawn untorn.
+void DrawTornRows(ImageSurface* picture, ImageSurface* dst, int32_t x, int32_t y, int32_t level);

@@ -414,7 +414,7 @@ TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
   };
   const Case cases[] = {{0, "OpeningMovieScreen"}, {2, "TitleScreen"},  {15, "DatabaseScreen"},
                         {25, "SaveMenu"},          {37, "ReplayMenu"},
-                        {68, "ChapterCardScreen"}, {70, "DownloadEffect"},
+                        {64, "HeartbeatEffect"},   {70, "DownloadEffect"},
                         {131, "VoiceMessageScreen"}};
   for (const Case& c : cases) {
     Call(c.command, {0});

@@ -19,8 +19,9 @@ const char* MessageFontName(int index);
 // shows frame t, 9 frames: 0, 1 the name tab (16 x 8), 2 .. 7 corner pieces
 // (8 x 8), 8 the read mark (8 x 8), each at its own place on the sheet.
 std::vector<uint8_t> MessageAniBytes();
-// "MenuTitle.ani": sheet "MenuTitleSheet.bmp" (64 x 64), one sequence of two
-// captions (64 x 32 each) shown at ticks 0 and 1.
+// "MenuTitle.ani": sheet "MenuTitleSheet.bmp" (64 x 64), sequence 0 of two
+// captions (64 x 32 each) shown at ticks 0 and 1 and the back log's caption
+// (64 x 16) at tick 2, sequence 1 the close button (32 x 32).
 std::vector<uint8_t> MenuTitleAniBytes();
 // The menus' animations, each one sequence whose tick t shows frame t:
 // "ScrollBar.ani" (sheet "ScrollBarSheet.bmp", 64 x 72): top cap 28 x 28,
