@@ -18,6 +18,9 @@
 #include "adventure/runtime/adv_runtime.h"  // program-wide objects: archive groups, caches, fonts, game state
 #include "adventure/media/ani_file.h"       // ".ani" animations, sprite cells and the animation bank
 #include "adventure/message/message_text.h"  // the text layouter and its glyphs (the screens' plain texts)
+#include "adventure/runtime/runtime_functions.h"  // transitions, event pictures, music, the back log
+#include "adventure/text/bitmap_font.h"          // the adventure fonts' text drawing
+#include "adventure/media/sound_cache.h"         // shared sounds of the main group
 
 // ---------------------------------------------------------------------------
 // Start-up, frame and shutdown

@@ -99,6 +99,13 @@ void DatabaseScreen_OpenSidePanel(ScreenObject* screen);
 void DatabaseScreen_CloseSidePanel(ScreenObject* screen);
 void DatabaseScreen_CancelSidePanel(ScreenObject* screen);
 
+// The galleries and the music room, each registered (ActiveCgMode,
+// ActiveCgAlbum, ActiveSoundMode) from Init to Term; the album leaves the
+// chosen scene, or -1, in script variable 63.
+ScreenObject* NewCgModeScreen();
+ScreenObject* NewCgAlbumScreen();
+ScreenObject* NewSoundModeScreen();
+
 // Script animation objects (AniEffectSlots): fade, move, the shown flag.
 void AniEffect_StartFade(ScreenObject* effect, int a, int b, int c, int d);
 void AniEffect_StartMove(ScreenObject* effect, int x, int y, int frames);

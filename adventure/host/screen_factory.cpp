@@ -52,6 +52,12 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return NewChapterCardScreen();
     case HostScreen::kChapterEnd:
       return NewChapterEndScreen();
+    case HostScreen::kCgMode:
+      return NewCgModeScreen();
+    case HostScreen::kCgAlbum:
+      return NewCgAlbumScreen();
+    case HostScreen::kSoundMode:
+      return NewSoundModeScreen();
     default:
       // Each class makes its object here once it is built.
       return nullptr;

@@ -1,0 +1,161 @@
+#include "tests/support/screen_fixtures.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tests/support/ani_files.h"
+#include "tests/support/image_files.h"
+#include "tests/support/info_table_writer.h"
+#include "tests/support/message_fixtures.h"
+#include "tests/support/sound_files.h"
+
+namespace testsupport {
+
+std::vector<uint8_t> DatabaseInfoRowBytes(int32_t face, const std::string& name, const std::array<std::string, 4>& pages) {
+  InfoRecord r(4116);
+  r.I32(0, face).Text(4, name.substr(0, 15));
+  for (size_t p = 0; p < 4; ++p) r.Text(20 + 1024 * p, pages[p].substr(0, 1023));
+  return r.bytes();
+}
+
+std::vector<uint8_t> CgInfoRowBytes(const std::vector<int32_t>& ids) {
+  InfoRecord r(164);
+  for (size_t c = 0; c < 40; ++c) r.I32(4 + 4 * c, c < ids.size() ? ids[c] : -1);
+  return r.bytes();
+}
+
+std::vector<uint8_t> SceneInfoRowBytes(const std::array<uint32_t, 4>& flowRows, const std::string& title,
+                        const std::vector<int32_t>& thumbs) {
+  InfoRecord r(272);
+  for (size_t i = 0; i < 4; ++i) r.I32(4 * i, static_cast<int32_t>(flowRows[i]));
+  r.Text(16, title.substr(0, 63));
+  for (size_t i = 0; i < 48; ++i) r.I32(80 + 4 * i, i < thumbs.size() ? thumbs[i] : -1);
+  return r.bytes();
+}
+
+std::vector<uint8_t> BgmInfoRowBytes(const std::string& member, int32_t loopStart) {
+  InfoRecord r(68);
+  r.Text(0, member.substr(0, 63)).I32(64, loopStart);
+  return r.bytes();
+}
+
+std::vector<uint8_t> VisualInfoRowBytes(const std::string& base) {
+  InfoRecord r(192);
+  r.Text(0, base.substr(0, 31));
+  return r.bytes();
+}
+
+const char* GalleryBackgroundName(int32_t row) {
+  switch (row) {
+    case 916: return "CgBack916.bmp";
+    case 917: return "CgBack917.bmp";
+    default: return "CgBack918.bmp";
+  }
+}
+
+namespace {
+
+// Frames laid out left to right on a sheet, a new band when a row is full.
+class SheetPacker {
+ public:
+  explicit SheetPacker(int32_t width) : width_(width) {}
+  fixtures::AniFrame Place(int32_t w, int32_t h, bool centred = false) {
+    if (x_ + w > width_) {
+      x_ = 0;
+      y_ += band_;
+      band_ = 0;
+    }
+    fixtures::AniFrame f{x_, y_, w, h, centred ? w / 2 : 0, centred ? h / 2 : 0};
+    x_ += w;
+    band_ = std::max(band_, h);
+    return f;
+  }
+
+ private:
+  int32_t width_, x_ = 0, y_ = 0, band_ = 0;
+};
+
+// Sequences of frames, each frame shown for one tick.
+struct SequenceSpec {
+  int32_t count, w, h;
+  bool centred = false;
+};
+std::vector<uint8_t> SequencesAni(const char* sheet, int32_t sheetWidth, const std::vector<SequenceSpec>& specs) {
+  fixtures::AniSpec ani;
+  ani.sheet = sheet;
+  SheetPacker packer(sheetWidth);
+  for (const SequenceSpec& s : specs) {
+    std::vector<fixtures::AniKey> keys;
+    for (int32_t i = 0; i < s.count; ++i) {
+      keys.push_back({static_cast<uint32_t>(ani.frames.size()), 1});
+      ani.frames.push_back(packer.Place(s.w, s.h, s.centred));
+    }
+    ani.sequences.push_back(keys);
+  }
+  return fixtures::MakeAni(ani);
+}
+
+std::vector<uint8_t> SolidBmp(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
+  fixtures::BmpLayout l;
+  l.width = w;
+  l.height = h;
+  for (int32_t i = 0; i < w * h; ++i) {
+    l.pixels.push_back(b);
+    l.pixels.push_back(g);
+    l.pixels.push_back(r);
+  }
+  return fixtures::MakeBmp(l);
+}
+
+}  // namespace
+
+std::vector<uint8_t> DatabaseAniBytes() {
+  return SequencesAni("DatabaseSheet.bmp", 256,
+                      {{7, 16, 8}, {12, 16, 8}, {7, 16, 8}, {9, 16, 8}, {8, 16, 8}, {4, 16, 8}, {2, 16, 8},
+                       {1, 16, 8}, {8, 16, 16}, {1, 12, 8}, {6, 16, 16}, {3, 32, 16, true}, {38, 8, 8},
+                       {1, 64, 32, true}, {10, 16, 16, true}});
+}
+
+std::vector<uint8_t> DatabaseFaceAniBytes() { return SequencesAni("DatabaseFaceSheet.bmp", 384, {{8, 48, 48}}); }
+
+std::vector<uint8_t> CgModeAniBytes() {
+  fixtures::AniSpec ani;
+  ani.sheet = "CGModeSheet.bmp";
+  SheetPacker packer(256);
+  ani.frames = {packer.Place(64, 16), packer.Place(64, 16), packer.Place(48, 16)};
+  for (int i = 0; i < 12; ++i) ani.frames.push_back(packer.Place(8, 12));  // digits 0..11, then the slash
+  ani.sequences.push_back({{0, 1}});
+  ani.sequences.push_back({{1, 1}});
+  std::vector<fixtures::AniKey> counter = {{2, 1}};
+  for (uint32_t d = 1; d <= 11; ++d) counter.push_back({3 + d - 1, 1});
+  ani.sequences.push_back(counter);
+  ani.sequences.push_back({{14, 1}});
+  return fixtures::MakeAni(ani);
+}
+
+std::vector<uint8_t> SoundModeAniBytes() {
+  return SequencesAni("SoundModeSheet.bmp", 512,
+                      {{3, 32, 16}, {1, 120, 26}, {30, 40, 26}, {30, 100, 8}, {1, 298, 26}});
+}
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ScreenSheets() {
+  return {{"DatabaseSheet.bmp", SheetBmpBytes(256, 192)},
+          {"DatabaseFaceSheet.bmp", SheetBmpBytes(384, 48)},
+          {"CGModeSheet.bmp", SheetBmpBytes(256, 64)},
+          {"SoundModeSheet.bmp", SheetBmpBytes(512, 256)}};
+}
+
+std::vector<uint8_t> ThumbnailBmpBytes(int32_t number) {
+  const uint32_t n = static_cast<uint32_t>(number);
+  return SolidBmp(128, 96, static_cast<uint8_t>(40 + n * 37 % 200), static_cast<uint8_t>(40 + n * 71 % 200),
+                  static_cast<uint8_t>(40 + n * 113 % 200));
+}
+
+std::vector<uint8_t> NoDataThumbnailBmpBytes() { return SolidBmp(128, 96, 128, 128, 128); }
+
+std::vector<uint8_t> ChimeWavBytes(uint32_t frames) {
+  const PcmSpec spec;
+  return MakeWav(spec, ConstantPcm(spec, frames, 800));
+}
+
+}  // namespace testsupport

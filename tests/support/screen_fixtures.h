@@ -1,0 +1,57 @@
+// Data of the encyclopedia, the galleries and the music room for tests and
+// the demo: info-table rows (DatabaseInfo, CGInfo, SceneInfo, BGMInfo and
+// the event-picture rows), their animations, thumbnails and sounds.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+
+// Info-table rows as stored.
+std::vector<uint8_t> DatabaseInfoRowBytes(int32_t face, const std::string& name, const std::array<std::string, 4>& pages);
+// Variant ids in order; the other columns -1.
+std::vector<uint8_t> CgInfoRowBytes(const std::vector<int32_t>& ids);
+// Thumbnail numbers in order; the others -1.
+std::vector<uint8_t> SceneInfoRowBytes(const std::array<uint32_t, 4>& flowRows, const std::string& title,
+                        const std::vector<int32_t>& thumbs);
+std::vector<uint8_t> BgmInfoRowBytes(const std::string& member, int32_t loopStart);
+std::vector<uint8_t> VisualInfoRowBytes(const std::string& base);
+
+// The event pictures behind the galleries and the music room: VisualInfo
+// rows 916, 917 and 918 and the member names of their pictures.
+constexpr int32_t kGalleryBackgroundFirst = 916;
+const char* GalleryBackgroundName(int32_t row);  // "CgBack916.bmp" ...
+
+// "Database.ani" over "DatabaseSheet.bmp" (256 x 192): sequences 0 to 5 the
+// 49 frame pieces (16 x 8 each, as many ticks as the layout uses), 6 two
+// more pieces, 7 one spare, 8 the page box's label parts (ticks 0 to 7, 16 x
+// 16), 9 the progress block (12 x 8), 10 the access panel (ticks 0 to 5, 16 x
+// 16), 11 the stamps (ticks 0 to 2, 32 x 16, hot spot at the centre), 12 the
+// stream's glyphs (ticks 0 to 37, 8 x 8), 13 the value panel (64 x 32, hot
+// spot at the centre), 14 the values (ticks 0 to 9, 16 x 16, centred).
+std::vector<uint8_t> DatabaseAniBytes();
+// "DatabaseFace.ani" over "DatabaseFaceSheet.bmp": sequence 0, ticks 0 to 7,
+// 48 x 48 faces.
+std::vector<uint8_t> DatabaseFaceAniBytes();
+// "CGMode.Ani" over "CGModeSheet.bmp": sequences 0 and 1 a 64 x 16 tab,
+// sequence 2 the exit tab (tick 0, 48 x 16) and the digits 1 to 11 (ticks 1
+// to 11, 8 x 12), sequence 3 the slash (8 x 12).
+std::vector<uint8_t> CgModeAniBytes();
+// "SoundMode.Ani" over "SoundModeSheet.bmp": sequence 0 the three tabs (32 x
+// 16), 1 the row plate (120 x 26), 2 the 30 track numbers (40 x 26), 3 the
+// 30 titles (100 x 8), 4 the highlight bar (298 x 26).
+std::vector<uint8_t> SoundModeAniBytes();
+// The sheets those animations name, with their member names.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ScreenSheets();
+
+// A 128 x 96 thumbnail of one colour that follows the number (24-bit).
+std::vector<uint8_t> ThumbnailBmpBytes(int32_t number);
+// "Thum_Nodata.bmp": mid grey.
+std::vector<uint8_t> NoDataThumbnailBmpBytes();
+// A short 16-bit mono chime of `frames` frames at 22050 Hz.
+std::vector<uint8_t> ChimeWavBytes(uint32_t frames = 4410);
+
+}  // namespace testsupport
