@@ -88,6 +88,7 @@ ScreenObject* NewFlowChart();
 
 // The encyclopedia (ActiveDatabase): up to 16 entry buttons, one per id that
 // is not negative; the entry selection; its item, sound and side panels.
+ScreenObject* NewDatabaseScreen();
 void DatabaseScreen_SetEntries(ScreenObject* screen, const int (&ids)[16]);
 void DatabaseScreen_SelectEntry(ScreenObject* screen, int entry);
 int DatabaseScreen_GetEntryId(const ScreenObject* screen);

@@ -43,16 +43,6 @@ ScreenObject* NewFlowChart() { return nullptr; }
 
 // Stand-ins until these screens are built: none is ever made, so these are
 // never reached with an object; they do nothing and answer "none".
-void DatabaseScreen_SetEntries(ScreenObject*, const int (&)[16]) {}
-void DatabaseScreen_SelectEntry(ScreenObject*, int) {}
-int DatabaseScreen_GetEntryId(const ScreenObject*) { return -1; }
-void DatabaseScreen_ShowItemPanel(ScreenObject*, int) {}
-void DatabaseScreen_OpenSoundPanel(ScreenObject*) {}
-void DatabaseScreen_CloseSoundPanel(ScreenObject*) {}
-void DatabaseScreen_SetSoundPanelValue(ScreenObject*, int) {}
-void DatabaseScreen_OpenSidePanel(ScreenObject*) {}
-void DatabaseScreen_CloseSidePanel(ScreenObject*) {}
-void DatabaseScreen_CancelSidePanel(ScreenObject*) {}
 void AniEffect_StartFade(ScreenObject*, int, int, int, int) {}
 void AniEffect_StartMove(ScreenObject*, int, int, int) {}
 bool AniEffect_IsFading(const ScreenObject*) { return false; }

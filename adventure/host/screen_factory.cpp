@@ -52,6 +52,8 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return NewChapterCardScreen();
     case HostScreen::kChapterEnd:
       return NewChapterEndScreen();
+    case HostScreen::kDatabase:
+      return NewDatabaseScreen();
     case HostScreen::kCgMode:
       return NewCgModeScreen();
     case HostScreen::kCgAlbum:

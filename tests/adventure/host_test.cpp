@@ -412,7 +412,7 @@ TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
     int32_t command;
     const char* screen;
   };
-  const Case cases[] = {{0, "OpeningMovieScreen"}, {2, "TitleScreen"},  {15, "DatabaseScreen"},
+  const Case cases[] = {{0, "OpeningMovieScreen"}, {2, "TitleScreen"},  {8, "DiagnosisScreen"},
                         {25, "SaveMenu"},          {37, "ReplayMenu"},
                         {64, "HeartbeatEffect"},   {70, "DownloadEffect"},
                         {131, "VoiceMessageScreen"}};
