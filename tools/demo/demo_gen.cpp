@@ -6,6 +6,7 @@
 //
 //   veltrane_demo_gen OUT_FOLDER FONT_FILE SCENARIO_SOURCE...
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,7 @@
 #include "tests/support/font_files.h"
 #include "tests/support/image_files.h"
 #include "tests/support/pac_writer.h"
+#include "tests/support/screen_fixtures.h"
 #include "tests/support/script_assembler.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/sprite_files.h"
@@ -666,6 +668,79 @@ Bytes ComputerProgram() {
   return fixtures::MakeCpu(f);
 }
 
+// --- encyclopedia, galleries, music room ------------------------------------
+
+// The two encyclopedia entries (the first of two pages), in CP932.
+struct DemoEntry {
+  int32_t face;
+  std::string name;
+  std::array<std::string, 4> pages;
+};
+std::vector<DemoEntry> DemoEntries() {
+  return {{0, demo::ToCp932("アオバ"),
+           {demo::ToCp932("青い機体。@n軽くて素早く、接近戦が得意です。"),
+            demo::ToCp932("二ページ目。@n整備記録はまだありません。"), "", ""}},
+          {1, demo::ToCp932("アカネ"), {demo::ToCp932("赤い機体。@nコンピューターが操ります。"), "", "", ""}}};
+}
+
+// A full-screen picture behind a gallery or the music room, or a gallery
+// picture: a gradient with a frame.
+Bytes BackdropPicture(Rgb top, Rgb bottom) {
+  Picture p(640, 480);
+  p.Gradient(0, 0, 640, 480, top, bottom);
+  p.Frame(8, 8, 632, 472, {200, 200, 200});
+  return p.Bmp();
+}
+
+// The info-table rows of these screens; other tables keep their one zero row.
+Bytes ScreenTable(const char* member, size_t recordSize) {
+  Bytes out;
+  auto append = [&out](const Bytes& row) { out.insert(out.end(), row.begin(), row.end()); };
+  if (std::strcmp(member, "DatabaseInfo.dat") == 0) {
+    for (const DemoEntry& e : DemoEntries()) append(testsupport::DatabaseInfoRowBytes(e.face, e.name, e.pages));
+  } else if (std::strcmp(member, "CGInfo.dat") == 0) {
+    append(testsupport::CgInfoRowBytes({1, 2}));
+  } else if (std::strcmp(member, "SceneInfo.dat") == 0) {
+    append(testsupport::SceneInfoRowBytes({0, 0, 0, 0}, demo::ToCp932("はじまり"), {1}));
+  } else if (std::strcmp(member, "VisualInfo.dat") == 0) {
+    // Rows 1 and 2 the gallery's pictures, 916 to 918 the backdrops.
+    out.assign(recordSize * (testsupport::kGalleryBackgroundFirst + 3), 0);
+    auto put = [&out, recordSize](size_t row, const std::string& base) {
+      const Bytes r = testsupport::VisualInfoRowBytes(base);
+      std::copy(r.begin(), r.end(), out.begin() + static_cast<std::ptrdiff_t>(row * recordSize));
+    };
+    put(1, "Cg001.bmp");
+    put(2, "Cg002.bmp");
+    for (int32_t row = testsupport::kGalleryBackgroundFirst; row < testsupport::kGalleryBackgroundFirst + 3; ++row)
+      put(static_cast<size_t>(row), testsupport::GalleryBackgroundName(row));
+  } else if (std::strcmp(member, "BGMInfo.dat") == 0) {
+    append(testsupport::BgmInfoRowBytes("Demo01.wav", 0));
+    append(testsupport::BgmInfoRowBytes("Demo02.wav", -1));
+  }
+  return out;
+}
+
+void ScreenFiles(std::map<std::string, std::vector<std::pair<std::string, Bytes>>>& rows) {
+  rows["Bmp_adv"].push_back({"Database.ani", testsupport::DatabaseAniBytes()});
+  rows["Bmp_adv"].push_back({"DatabaseFace.ani", testsupport::DatabaseFaceAniBytes()});
+  rows["Bmp_adv"].push_back({"CGMode.Ani", testsupport::CgModeAniBytes()});
+  rows["Bmp_adv"].push_back({"SoundMode.Ani", testsupport::SoundModeAniBytes()});
+  for (const auto& sheet : testsupport::ScreenSheets()) rows["Bmp_adv"].push_back(sheet);
+  for (int i = 1; i <= 3; ++i)
+    rows["Se_Adv"].push_back({"Database0" + std::to_string(i) + ".wav", Tone(880.0 - 110 * i, 660.0 + 90 * i, 90)});
+  rows["Visual"].push_back({"Cg001.bmp", BackdropPicture({40, 90, 160}, {10, 20, 40})});
+  rows["Visual"].push_back({"Cg002.bmp", BackdropPicture({160, 60, 50}, {30, 10, 10})});
+  for (int32_t row = testsupport::kGalleryBackgroundFirst; row < testsupport::kGalleryBackgroundFirst + 3; ++row)
+    rows["Visual"].push_back({testsupport::GalleryBackgroundName(row),
+                              BackdropPicture({20, 40 + 20 * (row % 3), 60}, {0, 0, 10})});
+  for (int n = 1; n <= 2; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Thum_%03d.bmp", n);
+    rows["Thumbnail"].push_back({name, testsupport::ThumbnailBmpBytes(n)});
+  }
+  rows["Thumbnail"].push_back({"Thum_Nodata.bmp", testsupport::NoDataThumbnailBmpBytes()});
+}
+
 // --- the folder ------------------------------------------------------------
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
@@ -697,6 +772,12 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
     rows["Script"].push_back({scenarios.back(), testsupport::AssembleScriptBytes(text)});
   }
 
+  for (const DemoEntry& e : DemoEntries()) {
+    characters.merge(CharactersOf(e.name));
+    for (const std::string& page : e.pages) characters.merge(CharactersOf(page));
+  }
+  characters.merge(CharactersOf(demo::ToCp932("はじまり終了")));
+
   const std::pair<const char*, uint32_t> fonts[] = {{"g0612.fnt", 6}, {"g0816.fnt", 8}, {"g1224.fnt", 12},
                                                     {"g1632.fnt", 16}};
   for (const auto& [name, w] : fonts) rows["Font"].push_back({name, AdvFont(glyphs, w, 2 * w, characters)});
@@ -713,8 +794,8 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   // The info tables: one zero record each but the music table's first row.
   for (int id = 0; id < kInfoTableCount; ++id) {
     const InfoTableDesc& d = InfoTable(id);
-    Bytes record(d.recordSize, 0);
-    if (std::strcmp(d.member, "BGMInfo.dat") == 0) std::memcpy(record.data(), "Demo01.wav", 10);
+    Bytes record = ScreenTable(d.member, d.recordSize);
+    if (record.empty()) record.assign(d.recordSize, 0);
     if (std::strcmp(d.member, "ScriptInfo.dat") == 0) {
       // A row a scenario, so that each has its scenario number.
       record.assign(d.recordSize * scenarios.size(), 0);
@@ -729,6 +810,8 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   // picture ("@fM00001" shows "M01.bmp").
   for (int e = 1; e <= 3; ++e) rows["Face"].push_back({"M0" + std::to_string(e) + ".bmp", FacePicture(e)});
   rows["Bgm"].push_back({"Demo01.wav", MusicTrack()});
+  rows["Bgm"].push_back({"Demo02.wav", Tone(330.0, 440.0, 1500, 0.25)});
+  ScreenFiles(rows);
 
   // System sounds: nine short chimes.
   for (int i = 1; i <= 9; ++i) {
