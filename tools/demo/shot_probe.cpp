@@ -11,6 +11,12 @@
 //             other than the calm one, glyph ink, the stage still behind
 //   closing   the last page: window fill, name plate, the calm face, ink,
 //             and nothing drawn above the window (the battle has ended)
+//   dblist    the database's entry buttons and scroll bar, no page yet
+//   dbpage    its first entry's first page (two lines, the second long)
+//             beside the entry's face
+//   dbpage2   the same entry's second page (a shorter second line)
+//   cggrid    the CG gallery's grid: the no-data thumbnails, the first one
+//             focused in green
 // Each moment is a small table of probes; a probe counts the pixels of an
 // area that match a colour (within a tolerance), and holds when enough do.
 // Every probe that fails is printed with its count. When all hold, the
@@ -238,6 +244,43 @@ std::vector<Moment> Moments() {
   closing.probes.insert(closing.probes.end(), calm.begin(), calm.end());
   closing.probes.push_back(black);
   m.push_back(closing);
+
+  // The database: buttons at x 504 in slots 0..2 (24 rows apart from y 72),
+  // the scroll bar's thumb at x 415..429, the page text from (160, 72) in
+  // lines of 15 pixels, the face at (62, 111).
+  const auto teal = Colour(Shown565({56, 179, 133}), 10);
+  const auto pageInk = [](Rgb c, int, int) { return c.g > 200 && c.r > 100 && c.r < 180; };
+  const Probe lineOne{"the page's first line", {160, 72, 300, 86, 1}, pageInk, 100};
+  const Probe face{"the entry's face", {62, 111, 110, 159, 2}, [](Rgb c, int, int) { return !Black(c, 0, 0); }, -90};
+  Moment dblist{"dblist", {}, false};
+  dblist.probes = {
+      {"the second entry button", {512, 98, 520, 114, 1}, teal, -90},
+      {"the quit button", {512, 122, 520, 138, 1}, teal, -90},
+      {"the scroll bar's thumb", {418, 120, 426, 400, 4}, teal, -90},
+      {"no page text yet", {160, 72, 416, 100, 2}, Black, -97},
+  };
+  m.push_back(dblist);
+  Moment dbpage{"dbpage", {lineOne, face}, false};
+  dbpage.probes.push_back({"the long second line", {320, 86, 370, 100, 1}, pageInk, 30});
+  m.push_back(dbpage);
+  Moment dbpage2{"dbpage2", {lineOne, face}, false};
+  dbpage2.probes.push_back({"the short second line", {160, 86, 310, 100, 1}, pageInk, 100});
+  dbpage2.probes.push_back(
+      {"nothing past its end", {320, 86, 370, 100, 1}, [pageInk](Rgb c, int x, int y) { return !pageInk(c, x, y); }, -100});
+  m.push_back(dbpage2);
+
+  // The CG gallery: 16 thumbnails of 128 x 96 at (148 i + 33, 106 j + 50);
+  // no entry has been seen, so each shows the grey no-data picture, the
+  // focused first one under a green mark.
+  Moment cggrid{"cggrid", {}, false};
+  for (int i = 1; i < 16; ++i) {
+    const int x = 148 * (i % 4) + 33, y = 106 * (i / 4) + 50;
+    cggrid.probes.push_back({"no-data thumbnail " + std::to_string(i), {x + 8, y + 8, x + 120, y + 88, 8},
+                             Colour(Shown565({128, 128, 128}), 8), -95});
+  }
+  cggrid.probes.push_back(
+      {"the focused first thumbnail", {41, 58, 153, 138, 8}, [](Rgb c, int, int) { return c.g > c.r + 60; }, -90});
+  m.push_back(cggrid);
   return m;
 }
 
