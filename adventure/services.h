@@ -147,6 +147,9 @@ void AdvResumeBgm();
 // The Hide (or Reappear) operation of every message window.
 void AdvHideWindows();
 void AdvReappearWindows();
+// The one-line message box in the middle of the screen (text 17), not yet
+// added; it is ActiveBox until it has closed.
+ScreenObject* NewAnimatedBox();
 // Stops and releases the scene's three sounds (the effect and both ambience
 // loops) and forgets them.
 void AdvReleaseSceneSounds();

@@ -44,6 +44,8 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return NewConfirmDialog();
     case HostScreen::kSelectMenu:
       return NewSelectMenu();
+    case HostScreen::kSaveMenu:
+      return NewSaveMenu();
     case HostScreen::kCharacterPicture:
       return new CharacterPicture;
     case HostScreen::kQuake:

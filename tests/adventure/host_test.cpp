@@ -388,7 +388,8 @@ TEST_F(HostTest, ChapterAndFlowRowsAreEnteredAndLeftInBothCopies) {
   EXPECT_EQ(g.storyFlow.ChapterFlags[5][2], 1);
   EXPECT_EQ(g_SystemBlock.FlowFlags[7][2], 1);
   EXPECT_EQ(g.storyFlow.FlowFlags[7][2], 1);
-  EXPECT_NE(plat::debugcapture::Take().find("SaveMenu is not built"), std::string::npos);
+  EXPECT_NE(ActiveSaveMenu, nullptr);
+  EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitSaveMenu));
 }
 
 TEST_F(HostTest, TextsAreCutAtACharacterBoundary) {
@@ -413,7 +414,7 @@ TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
     const char* screen;
   };
   const Case cases[] = {{0, "OpeningMovieScreen"}, {2, "TitleScreen"},  {8, "DiagnosisScreen"},
-                        {25, "SaveMenu"},          {37, "ReplayMenu"},
+                        {37, "ReplayMenu"},
                         {64, "HeartbeatEffect"},   {70, "DownloadEffect"},
                         {131, "VoiceMessageScreen"}};
   for (const Case& c : cases) {
