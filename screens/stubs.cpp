@@ -33,7 +33,6 @@ ScreenObject* NewEquipmentScreen() { return nullptr; }
 ScreenObject* NewRankingScreen() { return nullptr; }
 ScreenObject* NewReplayMenu() { return nullptr; }
 ScreenObject* NewGameOverScreen() { return nullptr; }
-ScreenObject* NewBackLog() { return nullptr; }
 
 // Stand-in until the flow chart is built: there is none to open.
 ScreenObject* NewFlowChart() { return nullptr; }

@@ -375,6 +375,16 @@ TEST_F(MenuBarTest, BackLogButtonWaitsForTheFirstLine) {
   AdvPushBackLog(0, "line");
   Frame();
   EXPECT_EQ(log->enabled, 1);
+  // Now it opens the back log; closing that brings the full menu back.
+  Choose(bar, 3);
+  EXPECT_EQ(bar->state, MenuBar::kBackLogOpen);
+  ASSERT_NE(ActiveBackLog, nullptr);
+  for (int i = 0; i < 60 && ActiveBackLog != nullptr && ActiveBackLog->state != 1; ++i) Frame();
+  GamePad.pressed = padbits::X;
+  Frame();
+  EXPECT_EQ(ActiveBackLog, nullptr);
+  Frame();
+  EXPECT_EQ(bar->state, MenuBar::kOpening);
 }
 
 TEST_F(MenuBarTest, ReopenButtonNeedsAUserSlot) {

@@ -96,7 +96,8 @@ class SaveMenuTest : public ::testing::Test {
     for (int i = 0; i < 30 && dialog->state != 2; ++i) Frame();
     GamePad.pressed = yes ? padbits::Z : padbits::X;
     Frame();
-    for (int i = 0; i < 40 && menu->state == SaveMenu::kQuestion; ++i) Frame();
+    // A confirmed load ends the menu, which is gone after that frame.
+    for (int i = 0; i < 40 && ActiveSaveMenu == menu && menu->state == SaveMenu::kQuestion; ++i) Frame();
   }
   void Decide() {
     GamePad.pressed = padbits::Z;
@@ -195,7 +196,6 @@ TEST_F(SaveMenuTest, PagesWrapAndThePadMovesBetweenRowsAndButtons) {
   GamePad.pressed = padbits::X;
   Frame();
   EXPECT_EQ(ActiveSaveMenu, nullptr);
-  EXPECT_NE(menu->dead, 0);
 }
 
 TEST_F(SaveMenuTest, SavingShowsTheNewRowOrKeepsTheFile) {
@@ -297,7 +297,6 @@ TEST_F(SaveMenuTest, LoadingRefusesEmptyAndDamagedSlots) {
   EXPECT_EQ(AdvCurrentSlot, 2);
   EXPECT_EQ(AdvWaitMode, kWaitClick);
   EXPECT_EQ(ActiveSaveMenu, nullptr);
-  EXPECT_NE(menu->dead, 0);
 }
 
 TEST_F(SaveMenuTest, DetailPanelShowsTheSlotsPictureAndRecords) {
