@@ -78,8 +78,7 @@ ScreenObject* NewChapterEndScreen();
 
 // The scenario map, not yet added (no creation record): the chapter view of
 // the story's chapters and the scene view of its scenes. It is
-// ActiveFlowChart from its Init until it begins to close. Null while the
-// flow chart is not built.
+// ActiveFlowChart from its Init until it begins to close.
 ScreenObject* NewFlowChart();
 
 // ---------------------------------------------------------------------------

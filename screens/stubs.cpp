@@ -34,9 +34,6 @@ ScreenObject* NewRankingScreen() { return nullptr; }
 ScreenObject* NewReplayMenu() { return nullptr; }
 ScreenObject* NewGameOverScreen() { return nullptr; }
 
-// Stand-in until the flow chart is built: there is none to open.
-ScreenObject* NewFlowChart() { return nullptr; }
-
 // Screens the host commands drive ---------------------------------------------------
 
 // Stand-ins until these screens are built: none is ever made, so these are

@@ -114,11 +114,16 @@ ChapterWorld::~ChapterWorld() {
 
 void ChapterWorld::Load(const std::vector<ChapterFlowRecord>& chapters, const std::vector<FlowRecord>& scenes) {
   std::vector<uint8_t> a, b;
-  for (const ChapterFlowRecord& r : chapters) {
+  // The rows after the given ones: no followers.
+  std::vector<ChapterFlowRecord> allChapters = chapters;
+  allChapters.resize(std::max<size_t>(chapters.size(), kChapterFlowInfoRows));
+  std::vector<FlowRecord> allScenes = scenes;
+  allScenes.resize(std::max<size_t>(scenes.size(), kFlowInfoRows));
+  for (const ChapterFlowRecord& r : allChapters) {
     const std::vector<uint8_t> bytes = ChapterFlowInfoRecordBytes(r);
     a.insert(a.end(), bytes.begin(), bytes.end());
   }
-  for (const FlowRecord& r : scenes) {
+  for (const FlowRecord& r : allScenes) {
     const std::vector<uint8_t> bytes = FlowInfoRecordBytes(r);
     b.insert(b.end(), bytes.begin(), bytes.end());
   }

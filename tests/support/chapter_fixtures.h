@@ -54,7 +54,8 @@ class ChapterWorld {
   ChapterWorld(const ChapterWorld&) = delete;
   ChapterWorld& operator=(const ChapterWorld&) = delete;
 
-  // Both tables read from the records (rows after them empty).
+  // Both tables read from the records; the rows after them are zero but for
+  // their followers (none).
   void Load(const std::vector<ChapterFlowRecord>& chapters, const std::vector<FlowRecord>& scenes);
 
   MessageWorld world;
