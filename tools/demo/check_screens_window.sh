@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Shows the database and the CG gallery in the real window on a virtual X
-# display (Xvfb, SDL's X11 driver), played with xdotool's keyboard as a
-# person would (Z decides, X cancels), from a game folder whose title
-# scenario opens them (screens/title.txt): waits until the entry list holds,
-# chooses the first entry, waits for its first page, turns to the second,
-# ends the reading, waits for the gallery's grid, leaves it, and checks that
-# the program then ends by itself with status 0. Each moment is a screenshot
+# Shows the database, the CG gallery, the sound mode and the scene album in
+# the real window on a virtual X display (Xvfb, SDL's X11 driver), played
+# with xdotool's keyboard as a person would (Z decides, X cancels), from a
+# game folder whose title scenario opens them (screens/title.txt): waits
+# until the entry list holds, chooses the first entry, waits for its first
+# page, turns to the second, ends the reading, waits for the gallery's grid,
+# leaves it, waits for the sound mode's rows, leaves them, waits for the
+# album's grid, leaves it, and checks that the program then ends by itself
+# with status 0. Each moment is a screenshot
 # (xwd) probed by PROBE; it holds when three screenshots in a row pass with
 # the same output. Every moment's last screenshot is kept in WORK_FOLDER as
 # MOMENT.xwd and MOMENT.ppm, its failed probes in MOMENT.log.
@@ -84,13 +86,17 @@ await dbpage2 40
 key z
 await cggrid 40
 key x
+await soundmode 40
+key x
+await cggrid 40
+key x
 for _ in $(seq 40); do
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.25
 done
-kill -0 "$game_pid" 2>/dev/null && fail "the program did not end within 10 s of leaving the gallery"
+kill -0 "$game_pid" 2>/dev/null && fail "the program did not end within 10 s of leaving the album"
 status=0
 wait "$game_pid" || status=$?
 game_pid=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
-echo "the database and the gallery showed in the real window in $((SECONDS - started)) s"
+echo "the database, galleries and sound mode showed in the real window in $((SECONDS - started)) s"

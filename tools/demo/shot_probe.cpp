@@ -15,8 +15,10 @@
 //   dbpage    its first entry's first page (two lines, the second long)
 //             beside the entry's face
 //   dbpage2   the same entry's second page (a shorter second line)
-//   cggrid    the CG gallery's grid: the no-data thumbnails, the first one
-//             focused in green
+//   cggrid    the CG gallery's (or the scene album's) grid: the no-data
+//             thumbnails, the first one focused in green
+//   soundmode the sound mode's two columns of track rows and its tabs over
+//             the backdrop
 // Each moment is a small table of probes; a probe counts the pixels of an
 // area that match a colour (within a tolerance), and holds when enough do.
 // Every probe that fails is printed with its count. When all hold, the
@@ -281,6 +283,23 @@ std::vector<Moment> Moments() {
   cggrid.probes.push_back(
       {"the focused first thumbnail", {41, 58, 153, 138, 8}, [](Rgb c, int, int) { return c.g > c.r + 60; }, -90});
   m.push_back(cggrid);
+
+  // The sound mode: rows of 298 x 26 at (20 + 300 c, 34 + 29 r), drawn from
+  // a sheet whose blue is 200 (half that for the darkened unheard tracks)
+  // over a backdrop whose blue stays below 64; the three tabs above them.
+  const auto sheetBlue = [](Rgb c, int, int) { return c.b > 80; };
+  Moment soundmode{"soundmode", {}, false};
+  for (int column = 0; column < 2; ++column)
+    for (int row = 0; row < 15; row += 7) {
+      const int x = 20 + 300 * column, y = 34 + 29 * row;
+      soundmode.probes.push_back({"the plate of track " + std::to_string(15 * column + row),
+                                  {x + 48, y + 4, x + 160, y + 22, 4}, sheetBlue, -90});
+    }
+  soundmode.probes.push_back({"the play tab", {388, 8, 416, 20, 2}, sheetBlue, -90});
+  soundmode.probes.push_back({"the leave tab", {587, 7, 615, 19, 2}, sheetBlue, -90});
+  soundmode.probes.push_back({"the backdrop between the columns", {200, 60, 300, 420, 8},
+                              [](Rgb c, int, int) { return c.b < 70; }, -95});
+  m.push_back(soundmode);
   return m;
 }
 
