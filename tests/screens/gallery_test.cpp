@@ -177,6 +177,7 @@ TEST_F(GalleryTest, ThumbnailsOfSeveralPicturesTakeTurns) {
 TEST_F(GalleryTest, AlbumAnswersInVariable63AndKeepsItsPage) {
   Row(SceneInfo[0], testsupport::SceneInfoRowBytes({5, 5, 5, 5}, "Scene", {3, 4}));
   Row(SceneInfo[1], testsupport::SceneInfoRowBytes({400, 6, 6, 6}, "Far", {3}));
+  Row(SceneInfo[2], testsupport::SceneInfoRowBytes({5, 5, 5, 5}, "Unpictured", {99}));  // no such thumbnail
   Row(SceneInfo[17], testsupport::SceneInfoRowBytes({7, 8, 9, 10}, "Later", {5}));
   g_SystemBlock.FlowFlags[5][2] = 1;
   g_SystemBlock.FlowFlags[10][2] = 1;
@@ -190,6 +191,12 @@ TEST_F(GalleryTest, AlbumAnswersInVariable63AndKeepsItsPage) {
   EXPECT_EQ(a->thumbnails[0]->available, 1);
   EXPECT_EQ(a->thumbnails[0]->pictureCount, 2);
   EXPECT_EQ(a->thumbnails[1]->available, 0);
+  // Reached but without a picture that loads: nothing to show or cycle.
+  EXPECT_EQ(a->thumbnails[2]->available, 1);
+  EXPECT_EQ(a->thumbnails[2]->pictureCount, 0);
+  Frames(20);
+  world_.Draw();
+  EXPECT_EQ(a->thumbnails[2]->shownIndex, 0);
   EXPECT_NE(a->popup, nullptr);  // the focused scene's title
   Pad(kRight);
   EXPECT_EQ(a->popup, nullptr);  // not available: no title
