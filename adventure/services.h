@@ -69,6 +69,8 @@ int32_t AdvGetScreenFilled();
 void AdvSetScreenFilled(int32_t value);
 int32_t AdvGetRunOverWord();
 void AdvSetRunOverWord(int32_t value);
+// The game state's result marker (0, or the battle stage reached + 1).
+void AdvSetResultMarker(int32_t value);
 // Draws the loading picture at the lower right and presents at once.
 void AdvShowLoadingNotice();
 
@@ -134,6 +136,7 @@ void AdvResumeBgm();
 // flag). The battle voices make one per voice line and also use its buffer
 // directly (status, volume, position).
 #include "adventure/media/sound_buffer.h"
+#include "adventure/media/sound_cache.h"  // the sounds shared by (archive, name)
 
 // ---------------------------------------------------------------------------
 // What the menu bar, the save menu and the back log use

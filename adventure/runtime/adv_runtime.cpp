@@ -127,3 +127,6 @@ int32_t AdvGetRunOverWord() { return g_GameState != nullptr ? g_GameState->RunOv
 void AdvSetRunOverWord(int32_t value) {
   if (g_GameState != nullptr) g_GameState->RunOverWord() = value;
 }
+void AdvSetResultMarker(int32_t value) {
+  if (g_GameState != nullptr) g_GameState->resultMarker = value;
+}

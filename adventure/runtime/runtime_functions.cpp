@@ -9,6 +9,7 @@
 #include "adventure/objects/ptr_list.h"
 #include "adventure/runtime/adv_runtime.h"
 #include "adventure/runtime/event_cg_picture.h"
+#include "adventure/scene/transitions.h"
 #include "adventure/script/script_host.h"
 #include "adventure/services.h"
 #include "adventure/settings/config_file.h"
@@ -129,6 +130,11 @@ void AdvStartCaptureFade(int32_t, int32_t parameter) {
     AdvAddObject(object, &params);
   }
   AdvFlushObjects();
+}
+
+ImageSurface* AdvCaptureBackdrop() {
+  auto* fade = dynamic_cast<CaptureFadeTransition*>(ActiveTransition);
+  return fade != nullptr && fade->state == 1 ? fade->Backdrop() : nullptr;
 }
 
 void AdvFinishTransition() {

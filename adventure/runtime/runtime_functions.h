@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class ImageSurface;
 class ScreenObject;
 
 // ---------------------------------------------------------------------------
@@ -35,6 +36,10 @@ void AdvStartLogout();
 void AdvStartAbort();
 void AdvStartCrossfade(int32_t parameter, int32_t step);
 void AdvStartCaptureFade(int32_t ignored, int32_t parameter);
+// The darkened picture a running capture fade holds and draws every frame
+// while it stands still (its state 1); what is drawn into it stays on the
+// screen. Null otherwise.
+ImageSurface* AdvCaptureBackdrop();
 void AdvFinishTransition();
 void AdvFinishCharacterFades();
 

@@ -65,6 +65,8 @@ class CaptureFadeTransition : public ScreenTransition {
   void Update() override;
   void Draw() override;
   void Term() override;
+  // The frozen picture of state 1 (null before it is taken).
+  ImageSurface* Backdrop() const { return backdrop_.get(); }
 
  private:
   std::unique_ptr<ImageSurface> backdrop_;

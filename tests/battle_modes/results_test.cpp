@@ -255,8 +255,12 @@ TEST(BattleEnd, EachKindOfBattleEndsOnce) {
     int boards = 0;
     const ScreenObject* last = nullptr;
     int leftIn = -1;
-    for (int f = 0; f < 20 && leftIn < 0; ++f) {
-      w.Frame();
+    // The board ends on a decide: the strike key, pressed every other frame.
+    for (int f = 0; f < 600 && leftIn < 0; ++f) {
+      if (f % 2 == 0)
+        w.Frame({0x2C});
+      else
+        w.Frame();
       if (OpenResultScreen != nullptr && OpenResultScreen != last) ++boards;
       last = OpenResultScreen;
       if (GameMode != GM_RESULTS) leftIn = GameMode;

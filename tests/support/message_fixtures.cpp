@@ -79,6 +79,30 @@ std::vector<uint8_t> GameMenuAniBytes() {
   return fixtures::MakeAni(ani);
 }
 
+std::vector<uint8_t> SkillUpAniBytes() {
+  fixtures::AniSpec ani;
+  ani.sheet = "SkillUpSheet.bmp";
+  static constexpr int kFrames[10] = {23, 4, 7, 4, 1, 1, 11, 2, 1, 1};
+  ani.sequences.resize(10);
+  int32_t piece = 0;
+  for (int seq = 0; seq < 10; ++seq) {
+    for (int k = 0; k < kFrames[seq]; ++k) {
+      fixtures::AniFrame f;
+      if (seq == 4) {
+        f = {0, 40, 129, 24, 0, 0};
+      } else if (seq == 6) {
+        f = {8 * k, 24, 8, 9, 0, 0};
+      } else {
+        f = {8 * (piece % 32), 8 * (piece / 32), 8, 8, 0, 0};
+        ++piece;
+      }
+      ani.sequences[static_cast<size_t>(seq)].push_back({static_cast<uint32_t>(ani.frames.size()), 1});
+      ani.frames.push_back(f);
+    }
+  }
+  return fixtures::MakeAni(ani);
+}
+
 std::vector<uint8_t> SaveMenuAniBytes() {
   return SteppedAni("SaveMenuSheet.bmp", {{0, 0, 600, 36, 0, 0},
                                           {0, 36, 600, 36, 0, 0},

@@ -51,6 +51,11 @@ std::vector<uint8_t> ConfirmationAniBytes();
 // pieces (8 x 8), sequence 0 ticks 0..3. "MenuTitle.ani" also holds a third
 // caption (64 x 16) and, as sequence 1, the close button (32 x 32).
 std::vector<uint8_t> GameMenuAniBytes();
+// "SkillUp.ani" of the result board over "SkillUpSheet.bmp" (256 x 64):
+// sequences 0..9 of 23, 4, 7, 4, 1, 1, 11, 2, 1, 1 frames; sequence 4's frame
+// is the 129 x 24 experience gauge, sequence 6 the digits 0..9 and the sign
+// (8 x 9), the others 8 x 8 pieces with their hot spot at the top left.
+std::vector<uint8_t> SkillUpAniBytes();
 std::vector<uint8_t> SaveMenuAniBytes();
 std::vector<uint8_t> BackLogAniBytes();
 std::vector<uint8_t> DetailAniBytes();

@@ -70,6 +70,10 @@ MessageWorld::MessageWorld() {
   main.Add("SaveMenuSheet.bmp", SheetBmpBytes(640, 128));
   main.Add("BackLog.ani", BackLogAniBytes());
   main.Add("BackLogSheet.bmp", SheetBmpBytes(64, 32));
+  main.Add("SkillUp.ani", SkillUpAniBytes());
+  main.Add("SkillUpSheet.bmp", SheetBmpBytes(256, 64));
+  main.Add("SkillUp1.wav", VoiceWavBytes(441));
+  main.Add("SkillUp2.wav", VoiceWavBytes(882));
   PacWriter voice;
   voice.Add("0001.wav", VoiceWavBytes());
   PacWriter face;
@@ -93,6 +97,8 @@ MessageWorld::MessageWorld() {
   AdvImageCacheObject = &AdvAniBank->Sheets();
   AdvRenderTarget = new ImageSurface(&g_Display.renderTarget);
   AdvVoice = new SoundBuffer;
+  AdvSoundCache = new SoundCache;
+  AdvSoundCache->Init();
   AdvCreateObjectManager();
   g_GameState = new GameState;
   g_GameState->Reset();
@@ -119,6 +125,8 @@ MessageWorld::~MessageWorld() {
   g_GameState = nullptr;
   delete AdvVoice;
   AdvVoice = nullptr;
+  delete AdvSoundCache;
+  AdvSoundCache = nullptr;
   delete AdvRenderTarget;
   AdvRenderTarget = nullptr;
   AdvImageCacheObject = nullptr;

@@ -1,8 +1,9 @@
 // The headless world of the message and widget tests: a 640 x 480 16-bit
 // display with the render target as AdvRenderTarget, the four fonts, a main
 // group holding "Message.ani", "MenuTitle.ani", "ScrollBar.ani",
-// "SelectMenu.ani", "Confirmation.ani", "GameMenu.ani", "SaveMenu.ani"
-// and "BackLog.ani" with their sheets, a voice
+// "SelectMenu.ani", "Confirmation.ani", "GameMenu.ani", "SaveMenu.ani",
+// "BackLog.ani" and "SkillUp.ani" with their sheets, the result board's
+// "SkillUp1.wav" and "SkillUp2.wav" in the sound cache, a voice
 // group with "0001.wav", a face group with "A34.bmp" (48 x 48), a sound
 // device and the voice player, the object manager, a new game state and the
 // back log. A temporary folder is current while it lives; everything is put
