@@ -839,6 +839,9 @@ int WAZA_File_SaveReload(int mech);
 void WAZA_Record_Ins(int mech, int i);
 void WAZA_Record_Del(int mech, int i);
 void WAZA_Record_Copy(int mech, const WazaRecord* source, int i);
+// A copy of a record with phases and frames of its own; false when it could
+// not be made.
+bool WAZA_Record_Clone(const WazaRecord& from, WazaRecord* to);
 void WAZA_Phase_Ins(WazaRecord* record, int i);
 void WAZA_Phase_Del(WazaRecord* record, int i);
 void WAZA_Phase_Copy(WazaRecord* record, int a, int b);
