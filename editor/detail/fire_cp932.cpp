@@ -1,4 +1,5 @@
 // Dialog 119 (bullet firing) and dialog 177 (hit-box selection).
+#include <cstddef>
 #include <cstdio>
 
 #include "editor/detail/details.h"
@@ -97,7 +98,16 @@ namespace {
 
 constexpr int kModeFirst = 5900, kOrderFirst = 1784, kBoxFirst = 5600, kBoxTextFirst = 1792;
 
-void ShowBoxes(Handle h, const WazaLockSpec& s) {
+// The four bytes of a target's hit-box selection.
+struct BoxSel {
+  uint8_t boxMode;
+  uint8_t several;
+  uint16_t boxMask;
+};
+static_assert(sizeof(BoxSel) == 4 && offsetof(WazaLockSpec, several) - offsetof(WazaLockSpec, boxMode) == 1 &&
+              offsetof(WazaLockSpec, boxMask) - offsetof(WazaLockSpec, boxMode) == 2);
+
+void ShowBoxes(Handle h, const BoxSel& s) {
   for (int m = 0; m < 8; ++m) dlg::SetCheck(h, kModeFirst + m, false);
   if (s.boxMode < 8) dlg::CheckRadio(h, kModeFirst + s.boxMode);
   for (int o = 0; o < 4; ++o) dlg::SetCheck(h, kOrderFirst + o, false);
@@ -133,7 +143,7 @@ void RunBoxSelection(Handle owner, Base base) {
   cs.push_back({K::Button, dlg::IdOk, "OK", 0, 0, 0, 0, dlg::Default});
   cs.push_back({K::Button, dlg::IdCancel, "キャンセル", 0, 0, 0, 0, 0});
   dlg::RunModal(Tmpl(177, "判定設定", 190, 289, std::move(cs)), owner, [base](Handle h, const dlg::Event& e) {
-    auto* s = reinterpret_cast<WazaLockSpec*>(base());
+    auto* s = reinterpret_cast<BoxSel*>(base());
     if (e.note == dlg::Note::Init) {
       if (s) ShowBoxes(h, *s);
       return;

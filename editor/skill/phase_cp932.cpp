@@ -164,11 +164,11 @@ void PhaseEditorProc(Handle h, const dlg::Event& e) {
 void OpenPhaseEditor() {
   CloseRole(kRoleItem);
   if (RecordCount() < 1) return;
-  OpenInRole(kRoleItem, FormTemplate(PhaseForm()), PhaseEditorProc);
-  if (Handle h = RoleWindow(kRoleItem)) {
-    // The frame list sits beside the phase's fields.
-    (void)h;
-  }
+  dlg::Template t = FormTemplate(PhaseForm());
+  t.controls.push_back({K::ListBox, kFrameList, "", 0, 0, 0, 0, 0});
+  t.controls.push_back({K::Button, 1040, "挿入", 0, 0, 0, 0, 0});
+  t.controls.push_back({K::Button, 1041, "削除", 0, 0, 0, 0, 0});
+  OpenInRole(kRoleItem, t, PhaseEditorProc);
 }
 
 void RefreshPhaseEditor() {
