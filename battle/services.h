@@ -836,6 +836,9 @@ int WAZA_File_Load(int mech, int spare);
 int WAZA_File_Save(int mech);
 // Saves, reloads and appends one default record; 1 done, 0 not.
 int WAZA_File_SaveReload(int mech);
+// True while the kind's records are loaded and came from its file (or no
+// file existed): saving them then loses nothing of the file.
+bool WAZA_FromFile(int mech);
 void WAZA_Record_Ins(int mech, int i);
 void WAZA_Record_Del(int mech, int i);
 void WAZA_Record_Copy(int mech, const WazaRecord* source, int i);
@@ -1086,6 +1089,9 @@ void TAMA_Type_Copy(int a, int b);
 int TAMA_Data_Save();
 // Saves, reloads with one spare record, blanks and counts it; 1 done, 0 not.
 int TAMA_Data_Reload();
+// True while the table in memory is the file's (or no file existed); false
+// outside a battle, after a failed read and after TAMA_Data_Del.
+bool TAMA_FromFile();
 
 // ---------------------------------------------------------------------------
 // Effect actions and battle voices
@@ -1112,6 +1118,12 @@ struct BattleVoiceList {
   char names[12][4][32];
 };
 static_assert(sizeof(BattleVoiceList) == 1536);
+// The kind's list: 1 read, 0 no file (the list empty), -1 a file that cannot
+// be read or is no voice list (the list empty).
+int VOICE_List_Read(int row, BattleVoiceList* out);
+// Writes the kind's list through the atomic replace; 1 written, 0 not (the
+// old file whole).
+int VOICE_List_Write(int row, const BattleVoiceList& list);
 
 // ---------------------------------------------------------------------------
 // Computer-opponent data
@@ -1231,6 +1243,9 @@ int CPU_Meka_Free(int mech);
 // Writes the kind's ".cpu" through the atomic replace; 1 written, 0 not (the
 // program stays in memory and the old file whole).
 int CPU_File_Save(int mech);
+// True while the kind's program is loaded and came from its file (or no file
+// existed).
+bool CPU_FromFile(int mech);
 // The loaded program of the kind takes the defaults: 1; 0 when none is loaded.
 int CPU_Defaults(int mech);
 // The editor's list operations. Insert puts a default record at i (appended

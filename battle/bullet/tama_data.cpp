@@ -15,6 +15,10 @@ BulletTable g_BulletTable;
 
 namespace {
 
+// The table in memory is that of the file (or none existed).
+bool g_tamaFromFile = false;
+
+
 std::string TamaName() { return SYS_MakePath("%s", kTamaFile); }
 
 bool Resize(int count) {
@@ -56,6 +60,7 @@ int TAMA_Data_Load(int spare) {
     if (plat::fs::LastErrorCode() == plat::fs::Error::Missing) {
       // The current table is written only where no such file exists; a file
       // that exists but cannot be read is never replaced.
+      g_tamaFromFile = true;
       TAMA_Data_Save();
     } else {
       SYS_DebugPrint("TAMA_Data_Load: %s %s; nothing loaded, the file is left alone", name.c_str(),
@@ -64,6 +69,7 @@ int TAMA_Data_Load(int spare) {
     return 0;
   }
   if (!TAMA_Data_Parse(bytes.data(), bytes.size(), spare, name.c_str())) return 0;
+  g_tamaFromFile = true;
   SYS_DebugPrint(kTextTamaLoad, (g_BulletTable.count - (spare > 0 ? spare : 0)) * 112);
   return 1;
 }
@@ -91,9 +97,12 @@ int TAMA_Data_Save() {
   return 1;
 }
 
+bool TAMA_FromFile() { return g_tamaFromFile; }
+
 int TAMA_Data_Del() {
   SYS_DebugPrint(kTextTamaDel, g_BulletTable.count * 112);
   TAMA_Type_Del(-1);
+  g_tamaFromFile = false;
   return 1;
 }
 

@@ -18,6 +18,10 @@
 
 namespace {
 
+// Per kind: the program in memory is that of its file (or none existed).
+bool g_cpuFromFile[kMekaRosterRows];
+
+
 template <class F, class S>
   requires plat::FieldsOf<S, CpuCondition>
 void Fields(F& f, S& c) {
@@ -309,17 +313,19 @@ int CPU_Meka_Load(int row) {
   const std::string name = CpuName(row);
   std::vector<uint8_t> bytes;
   if (!name.empty() && plat::fs::ReadAll(name, bytes, kCpuFileMax)) {
-    CPU_Data_Parse(bytes.data(), bytes.size(), d.cpu, name.c_str());
+    g_cpuFromFile[row] = CPU_Data_Parse(bytes.data(), bytes.size(), d.cpu, name.c_str()) != 0;
     SeGroups(*d.cpu, true);
     SYS_DebugPrint(kTextCpuLoad, row, kCpuDataBytes);
     return 1;
   }
   CPU_Defaults(row);
+  g_cpuFromFile[row] = false;
   if (name.empty()) {
     SYS_DebugPrint("CPU_Meka_Load: kind %d has no file name; defaults are used", row);
   } else if (plat::fs::LastErrorCode() == plat::fs::Error::Missing) {
     // Written only where no file of that name exists: a file that exists but
     // cannot be read is never replaced by defaults.
+    g_cpuFromFile[row] = true;
     const std::vector<uint8_t> image = CPU_Data_Bytes(*d.cpu);
     if (!plat::fs::CreateNew(name, image.data(), image.size()))
       SYS_DebugPrint("CPU_Meka_Load: %s could not be created (%s)", name.c_str(), plat::fs::LastError());
@@ -330,6 +336,8 @@ int CPU_Meka_Load(int row) {
   SeGroups(*d.cpu, true);
   return 0;
 }
+
+bool CPU_FromFile(int row) { return ValidRow(row) && MekaDataRows[row].cpu != nullptr && g_cpuFromFile[row]; }
 
 int CPU_Meka_Free(int row) {
   if (!ValidRow(row)) return 1;

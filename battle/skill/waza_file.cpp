@@ -15,6 +15,10 @@
 
 namespace {
 
+// Per kind: the records in memory are those of its file (or none existed).
+bool g_wazFromFile[kMekaRosterRows];
+
+
 template <class F, class S>
   requires plat::FieldsOf<S, WazaZoomCalc>
 void Fields(F& f, S& c) {
@@ -304,6 +308,7 @@ int WAZA_File_Load(int mech, int spare) {
   if (!ValidMech(mech)) return 0;
   MekaData& d = MekaDataRows[mech];
   WAZA_Record_Del(mech, -1);
+  g_wazFromFile[mech] = false;
   if (MekaRoster[mech].stem[0] == '\0') {
     SYS_DebugPrint("WAZA_File_Load: kind %d has no file stem", mech);
     return 0;
@@ -315,6 +320,7 @@ int WAZA_File_Load(int mech, int spare) {
     if (plat::fs::LastErrorCode() == plat::fs::Error::Missing) {
       // The default (empty) list, only where no file of that name exists in
       // any case; a file that exists but cannot be read is never replaced.
+      g_wazFromFile[mech] = true;
       const std::vector<uint8_t> empty = WAZA_List_Bytes(nullptr, 0);
       if (!plat::fs::CreateNew(name, empty.data(), empty.size()))
         SYS_DebugPrint("WAZA_File_Load: %s could not be created (%s)", name.c_str(), plat::fs::LastError());
@@ -324,8 +330,12 @@ int WAZA_File_Load(int mech, int spare) {
     }
     return 0;
   }
-  return WAZA_List_Parse(bytes.data(), bytes.size(), spare, name.c_str(), &d.waza, &d.wazaCount);
+  const int r = WAZA_List_Parse(bytes.data(), bytes.size(), spare, name.c_str(), &d.waza, &d.wazaCount);
+  g_wazFromFile[mech] = r != 0;
+  return r;
 }
+
+bool WAZA_FromFile(int mech) { return ValidMech(mech) && MekaDataRows[mech].wazaLoadCount > 0 && g_wazFromFile[mech]; }
 
 int WAZA_File_Save(int mech) {
   if (!ValidMech(mech) || MekaRoster[mech].stem[0] == '\0') return 0;

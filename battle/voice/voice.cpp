@@ -123,6 +123,28 @@ int VOICE_Load(int row, int flag) {
   return 1;
 }
 
+int VOICE_List_Read(int row, BattleVoiceList* out) {
+  std::memset(out, 0, sizeof *out);
+  if (!ValidRow(row) || MekaRoster[row].stem[0] == '\0') return -1;
+  const std::string name = SYS_MakePath("Dat\\BatVoice\\%s.dat", MekaRoster[row].stem);
+  std::vector<uint8_t> bytes;
+  if (name.empty()) return -1;
+  if (!plat::fs::ReadAll(name, bytes, kVoiceListSize)) return plat::fs::LastErrorCode() == plat::fs::Error::Missing ? 0 : -1;
+  return VOICE_List_Parse(bytes.data(), bytes.size(), out, name.c_str()) < 0 ? -1 : 1;
+}
+
+int VOICE_List_Write(int row, const BattleVoiceList& list) {
+  if (!ValidRow(row) || MekaRoster[row].stem[0] == '\0') return 0;
+  const std::string name = SYS_MakePath("Dat\\BatVoice\\%s.dat", MekaRoster[row].stem);
+  if (name.empty()) return 0;
+  plat::fs::MakeDirs(SYS_MakePath("Dat\\BatVoice"));
+  if (!plat::fs::AtomicReplace(name, &list, sizeof list)) {
+    SYS_DebugPrint("VOICE_List_Write: %s %s", name.c_str(), plat::fs::LastError());
+    return 0;
+  }
+  return 1;
+}
+
 void VOICE_Free(int row) {
   if (!ValidRow(row)) return;
   MekaData& d = MekaDataRows[row];

@@ -132,5 +132,6 @@ void RefreshPhaseWindows();
 void RefreshPhaseList();
 void RefreshPhaseEditor();
 int ED_CpuEditor_Open(int mech);
+void OpenVoiceSettings();
 
 }  // namespace ed

@@ -63,6 +63,7 @@ constexpr const char* kNone = "無し";
 
 }  // namespace
 
+extern const char* const kVoiceCategories[12];
 const char* const kVoiceCategories[12] = {"攻撃", "回避", "迎撃", "超技使用", "ﾀﾞﾒｰｼﾞ小", "ﾀﾞﾒｰｼﾞ大",
                                           "復帰時", "戦闘開始時", "勝利時", "ＫＯ時", "挑発", "その他"};
 

@@ -104,8 +104,18 @@ void ShowRecord(Handle h) {
   RefreshPhaseWindows();
 }
 
+// Only a list read from its file (or one whose file did not exist) is
+// written: anything else would replace records that were never shown.
+bool MaySave(Handle h) {
+  if (Bullets() ? TAMA_FromFile() : WAZA_FromFile(S().mech)) return true;
+  Refuse(h, Bullets() ? "弾のデータ(Tama.dat)を読み込んでいないので保存しません。"
+                      : "技ファイルを読み込めなかったので保存しません。");
+  return false;
+}
+
 // Writes a file the record list came from; a failure is shown and changes nothing.
 bool SaveRecords(Handle h) {
+  if (!MaySave(h)) return false;
   const int ok = Bullets() ? TAMA_Data_Save() : WAZA_File_Save(S().mech);
   if (!ok) Refuse(h, Bullets() ? "Tama.dat を保存できませんでした。" : "技ファイルを保存できませんでした。");
   return ok != 0;
@@ -145,7 +155,7 @@ void RecordProc(Handle h, const dlg::Event& e) {
       ShowRecord(h);
     }
   } else if (e.id == ids.list && e.code == dlg::DoubleClick) {
-    if (dlg::ListSelection(h, ids.list) != n) return;
+    if (dlg::ListSelection(h, ids.list) != n || !MaySave(h)) return;
     const int ok = Bullets() ? TAMA_Data_Reload() : WAZA_File_SaveReload(s.mech);
     if (!ok) {
       Refuse(h, "保存できなかったので新規作成しませんでした。");
