@@ -44,6 +44,13 @@ const MapScrollTrace& Map_LastScrollTrace();
 
 // View rendering.
 int32_t Map_BuildDisplayList(int16_t* list);
+// The same list built by inserting each object in turn (quadratic): what
+// Map_BuildDisplayList reproduces, kept for the benchmark and the test that
+// compare the two.
+int32_t Map_BuildDisplayList_Insertion(int16_t* list);
+// Makes the views' frames build their list by Map_BuildDisplayList_Insertion
+// (true) or Map_BuildDisplayList (false, the default).
+void Map_UseInsertionDisplayList(bool insertion);
 void Map_DrawListInView(TASK* view, const int16_t* list);
 int Map_DrawPatternInView(TASK* view, int32_t object);
 int Map_DrawBitmapInView(TASK* view, int32_t object);

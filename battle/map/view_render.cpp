@@ -175,7 +175,104 @@ void Map_StepHitFlash(TASK* task) {
   raw[kBattleStatus + 1] = 0;
 }
 
+namespace {
+
+// One listed object of the display list build, in task-list order.
+struct ListedObject {
+  int16_t object;
+  int16_t priority;
+  int32_t y;
+};
+
+ListedObject g_listed[kSpriteListMax];
+// Objects above priority 128 in list order (indices into g_listed), and the
+// runs of priority-128 objects before, between and after them: run g_runAt[k]
+// stands before g_above[k] (the last run after the last of them).
+int16_t g_above[kSpriteListMax];
+uint16_t g_runAt[kSpriteListMax + 1];
+int32_t g_runCount[kSpriteListMax + 1], g_runLowest[kSpriteListMax + 1], g_runStart[kSpriteListMax + 1];
+uint16_t g_runOf[kSpriteListMax];
+uint64_t g_sortKeys[kSpriteListMax];
+
+}  // namespace
+
+// The list the one-by-one insertion builds (Map_BuildDisplayList_Insertion),
+// without its quadratic moves. An object above 128 goes right after the last
+// listed one of at least its priority, so those keep their insertion order
+// and each of their runs of 128-objects stays whole behind a new one. A
+// 128-object goes after the last entry whose y is not above its own: that is
+// in the last run whose lowest y is not above its own, or right behind an
+// object above 128 whose y is not; inside its run it goes after every y not
+// above its own. So each run is its members stably sorted by y, and only the
+// run each object joins has to be found on the way.
 int32_t Map_BuildDisplayList(int16_t* list) {
+  int32_t n = 0;
+  for (int32_t i = TASK_DATA.activeHead; i >= 0 && n < kSpriteListMax;) {
+    TASK* task = TASK_DATA.rec[i];
+    if (!task) break;
+    i = task->next;
+    const int32_t object = RP_TaskSpriteObject(task);
+    const SpriteObject* o = SPR_GetObject(object);
+    if (!o || !o->visible || o->priority < 128) continue;
+    g_listed[n++] = ListedObject{static_cast<int16_t>(object), o->priority, o->y};
+  }
+  int32_t above = 0, runs = 1;
+  g_runAt[0] = 0;
+  g_runCount[0] = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const ListedObject& e = g_listed[k];
+    if (e.priority == 128) {
+      int32_t at = above;
+      for (; at > 0; --at) {
+        const uint16_t r = g_runAt[at];
+        if (g_runCount[r] > 0 && g_runLowest[r] <= e.y) break;
+        if (g_listed[g_above[at - 1]].y <= e.y) break;
+      }
+      const uint16_t r = g_runAt[at];
+      g_runLowest[r] = g_runCount[r] == 0 ? e.y : std::min(g_runLowest[r], e.y);
+      ++g_runCount[r];
+      g_runOf[k] = r;
+      continue;
+    }
+    int32_t at = above;
+    while (at > 0 && g_listed[g_above[at - 1]].priority < e.priority) --at;
+    std::memmove(&g_above[at + 1], &g_above[at], sizeof g_above[0] * static_cast<size_t>(above - at));
+    std::memmove(&g_runAt[at + 1], &g_runAt[at], sizeof g_runAt[0] * static_cast<size_t>(above + 1 - at));
+    g_above[at] = static_cast<int16_t>(k);
+    g_runAt[at] = static_cast<uint16_t>(runs);
+    g_runCount[runs] = 0;
+    ++runs;
+    ++above;
+  }
+  // Places: each run, then the object above 128 after it.
+  int32_t place = 0;
+  for (int32_t at = 0; at <= above; ++at) {
+    const uint16_t r = g_runAt[at];
+    g_runStart[r] = place;
+    place += g_runCount[r];
+    if (at < above) list[place++] = g_listed[g_above[at]].object;
+  }
+  // Sort keys: y (made unsigned) above the task-list index, so a plain sort
+  // keeps equal y in list order.
+  for (int32_t r = 0; r < runs; ++r) g_runCount[r] = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    if (g_listed[k].priority != 128) continue;
+    const uint16_t r = g_runOf[k];
+    const uint64_t y = static_cast<uint32_t>(g_listed[k].y) ^ 0x80000000u;
+    g_sortKeys[g_runStart[r] + g_runCount[r]++] = (y << 32) | static_cast<uint32_t>(k);
+  }
+  for (int32_t at = 0; at <= above; ++at) {
+    const uint16_t r = g_runAt[at];
+    uint64_t* begin = g_sortKeys + g_runStart[r];
+    std::sort(begin, begin + g_runCount[r]);
+    for (int32_t k = 0; k < g_runCount[r]; ++k)
+      list[g_runStart[r] + k] = g_listed[static_cast<uint32_t>(begin[k])].object;
+  }
+  list[n] = -1;
+  return n;
+}
+
+int32_t Map_BuildDisplayList_Insertion(int16_t* list) {
   int32_t n = 0;
   for (int32_t i = TASK_DATA.activeHead; i >= 0 && n < kSpriteListMax;) {
     TASK* task = TASK_DATA.rec[i];
@@ -382,10 +479,24 @@ void Map_DrawListInView(TASK* view, const int16_t* list) {
   }
 }
 
+namespace {
+bool g_insertionList = false;
+
+void BuildList(int16_t* list) {
+  if (g_insertionList) {
+    Map_BuildDisplayList_Insertion(list);
+  } else {
+    Map_BuildDisplayList(list);
+  }
+}
+}  // namespace
+
+void Map_UseInsertionDisplayList(bool insertion) { g_insertionList = insertion; }
+
 int32_t Map_RenderViews(TASK* t, int) {
   const RECT savedClip = g_Display.clip;
   int16_t list[kSpriteListMax + 1];
-  Map_BuildDisplayList(list);
+  BuildList(list);
   // A scene capture runs this pass again within the frame: it draws only.
   const bool frame = SPR_GetRenderTargetVar() == &g_Display.renderTarget;
   if (frame) StepFrame(list, true);
@@ -432,6 +543,6 @@ int32_t Map_RenderViews(TASK* t, int) {
 
 void Map_StepViewZooms() {
   int16_t list[kSpriteListMax + 1];
-  Map_BuildDisplayList(list);
+  BuildList(list);
   StepFrame(list, false);
 }

@@ -1,6 +1,8 @@
 // Headless frames of the stage views: a two-view layout with a backdrop,
 // chips, sorted sprites, a shadow and a foreground map object; the hidden
 // map; frames that are skipped run the same camera as drawn ones.
+#include <algorithm>
+
 #include "adventure/services.h"
 #include "tests/battle/map_fixture.h"
 
@@ -226,6 +228,50 @@ TEST_F(ViewRenderTest, DisplayListOrder) {
   EXPECT_LT(pos(a), pos(b));
   EXPECT_LT(pos(p200), pos(p150));
   EXPECT_LT(pos(p200), pos(a));
+}
+
+// The display list equals the one object-by-object insertion gives, for
+// crowds mixing priority-128 objects (many on the same y, some above and
+// below the others of priority above 128) with objects of higher priorities,
+// hidden ones, and task orders changed by freed and made tasks.
+TEST_F(ViewRenderTest, DisplayListMatchesInsertionOrder) {
+  struct Mix {
+    int count;
+    int abovePerMille;  // share of objects above 128
+    int ySpread;
+  };
+  const Mix mixes[] = {{40, 0, 8}, {300, 20, 40}, {600, 150, 400}, {200, 600, 16}, {1500, 3, 1200}};
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t m) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % m;
+  };
+  for (const Mix& mix : mixes) {
+    std::vector<TASK*> tasks;
+    for (int round = 0; round < 3; ++round) {
+      // Free a part and make new ones: new tasks take freed records, so the
+      // task-list order is not the order of making.
+      for (size_t i = 0; i < tasks.size(); ++i)
+        if (next(4) == 0) {
+          TASK_Del(tasks[i]);
+          tasks[i] = nullptr;
+        }
+      std::erase(tasks, nullptr);
+      while (static_cast<int>(tasks.size()) < mix.count) {
+        const int32_t y = static_cast<int32_t>(next(static_cast<uint32_t>(mix.ySpread))) - mix.ySpread / 4;
+        TASK* t = Actor(0, y, 0, 0);
+        SpriteObject* o = SPR_GetObject(t->disp->sprite);
+        if (static_cast<int>(next(1000)) < mix.abovePerMille) o->priority = static_cast<int16_t>(129 + next(4) * 40);
+        if (next(50) == 0) o->visible = 0;
+        tasks.push_back(t);
+      }
+      int16_t fast[kSpriteListMax + 1], slow[kSpriteListMax + 1];
+      const int32_t n = Map_BuildDisplayList(fast);
+      ASSERT_EQ(Map_BuildDisplayList_Insertion(slow), n);
+      ASSERT_TRUE(std::equal(fast, fast + n + 1, slow)) << mix.count << " objects, round " << round;
+    }
+    for (TASK* t : tasks) TASK_Del(t);
+  }
 }
 
 }  // namespace
