@@ -4,7 +4,10 @@
 // clash of a mutual hit and the collision body of an actor.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "battle/hit/hit_internal.h"
+#include "battle/motion/move_internal.h"
 #include "battle/services.h"
 #include "battle_modes/services.h"
 #include "engine/services.h"
@@ -153,7 +156,12 @@ void HIT_ColMgr_Del() {
   TASK_Del(t);
 }
 
-int32_t HIT_ColMgr_Step(TASK* mgr, int) {
+namespace {
+
+// The actors of the frame: every mech and bullet of the active list in list
+// order, or during a hit-stop only those of a special-skill presentation
+// (whose mechs sparkle instead of being listed).
+int ListActors() {
   const int state = Map_GetHitStopState();
   int n = 0;
   for (int32_t i = TASK_DATA.activeHead; i >= 0 && n < kTaskCount;) {
@@ -170,13 +178,10 @@ int32_t HIT_ColMgr_Step(TASK* mgr, int) {
     }
     g_list[n++] = t;
   }
-  if (n == 0) return mgr->next;
-  n = MOVE_Proc(mgr, g_list, n);
-  HIT_Pairs_Proc(mgr, g_list, n);
-  return mgr->next;
+  return n;
 }
 
-void HIT_Pairs_Proc(TASK* mgr, TASK** list, int n) {
+void BeginPairs(TASK** list, int n) {
   for (int i = 0; i < n; ++i) {
     WAZA_Block(list[i])->contactFlags &= 0xF0;
     g_flags[i] = 0;
@@ -184,39 +189,271 @@ void HIT_Pairs_Proc(TASK* mgr, TASK** list, int n) {
     g_box2State[list[i]->index] = 0;
   }
   g_cacheOn = true;
+}
+
+// Both tests of one pair of different teams, their hits and the clash.
+void RunPair(TASK* mgr, TASK** list, int i, int j) {
+  TASK* a = list[i];
+  TASK* b = list[j];
+  int32_t x = 0, y = 0, z = 0, x2 = 0, y2 = 0, z2 = 0;
+  const bool ab = HIT_Test(mgr, a, b, &x, &y, &z) != 0;
+  if (ab) {
+    g_flags[j] = static_cast<uint8_t>(g_flags[j] | HIT_Apply(a, b, x, y, z));
+    ++(IsMech(b) ? g_hitsMechs[i] : g_hitsBullets[i]);
+  }
+  const bool ba = HIT_Test(mgr, b, a, &x2, &y2, &z2) != 0;
+  if (ba) {
+    g_flags[i] = static_cast<uint8_t>(g_flags[i] | HIT_Apply(b, a, x2, y2, z2));
+    ++(IsMech(a) ? g_hitsMechs[j] : g_hitsBullets[j]);
+  }
+  if (ab && ba) HIT_Clash(a, b, x, y, z, x2, y2, z2);
+}
+
+// Row i is done (every pair that holds i has run): its remaining hits,
+// armour, re-hit delay and an interrupted skill.
+void EndRow(TASK** list, int i) {
+  TASK* a = list[i];
+  BattleBlock* ba = WAZA_Block(a);
+  const int before = ba->hitsCharsLeft;
+  if (ba->hitsCharsLeft != kUnlimited) ba->hitsCharsLeft = static_cast<int16_t>(ba->hitsCharsLeft - g_hitsMechs[i]);
+  if (ba->hitsWeaponsLeft != kUnlimited)
+    ba->hitsWeaponsLeft = static_cast<int16_t>(ba->hitsWeaponsLeft - g_hitsBullets[i]);
+  const WazaPhase* p = WAZA_CurrentPhase(a);
+  // Several targets in one frame can take the count below 0: the armour
+  // goes with the last hit whatever the count lands on.
+  if (p != nullptr && !(p->hit.flags & 0x40) && before > 0 && ba->hitsCharsLeft <= 0) ba->armour = 0;
+  if (g_hitsMechs[i] == 0) {
+    if (ba->rehitDelay >= 1) --ba->rehitDelay;
+  } else if (p != nullptr) {
+    ba->rehitDelay = static_cast<int8_t>(p->hit.hitScale);
+  }
+  if ((g_flags[i] & kHitInterrupted) && IsMech(a)) WAZA_End(a);
+}
+
+// Broad phase of the pair loop. An actor's reach covers, at its position,
+// every box a test can use on either side: a mech's body box as a target
+// and every attack box any pattern of its sprite set holds (a hit may change
+// its pattern), grown by the margin of the test; a bullet's hit box 2 as the
+// loop reads it once, grown likewise. A pair whose reaches do not overlap
+// cannot hit either way, and its tests have no effect, unless one of the two
+// hits anywhere this frame (frame flag bit 5): those pair with everyone, as
+// do actors too wide for the grid. Nothing in the loop moves an actor in the
+// plane or changes its sprite set, mirroring or scale, and no skill frame
+// starts.
+constexpr uint32_t kMechAttackBoxMask = (1u << 2) | (1u << 11) | (1u << 16) | (1u << 17) | (1u << 18) | (1u << 4) |
+                                        (1u << 12) | (1u << 19) | (1u << 20) | (1u << 1) | (1u << 10);
+constexpr int kHitMargin = 2;
+constexpr int32_t kCellShift = 6;        // 64-pixel cells
+constexpr int64_t kMaxCells = 1 << 14;   // cells of the whole grid
+constexpr int64_t kMaxActorCells = 64;   // cells one reach may cover
+// Reaches are kept well inside 32 bits so that cell arithmetic cannot overflow.
+constexpr int64_t kFar = int64_t{1} << 28;
+
+struct Reach {
+  int32_t l, t, r, b;
+};
+
+Reach g_reach[kTaskCount];
+bool g_hasReach[kTaskCount];
+int16_t g_everyone[kTaskCount];  // list indices that pair with all, ascending
+int g_everyoneCount = 0;
+bool g_pairsAll[kTaskCount];
+std::vector<int32_t> g_cellStart, g_cellActors, g_cellFill;
+int32_t g_cellX0 = 0, g_cellY0 = 0, g_cellsWide = 0, g_cellsHigh = 0, g_shift = kCellShift;
+uint16_t g_seen[kTaskCount];
+int16_t g_candidates[kTaskCount];
+
+// The mech attack boxes of each sprite set, read once per loop.
+uint8_t g_setState[kSpriteSetCount];  // 0 unread, 1 none, 2 held
+RECT g_setBounds[kSpriteSetCount];
+
+bool SetBounds(int set, RECT* out) {
+  if (set < 0 || set >= kSpriteSetCount) return false;
+  uint8_t& st = g_setState[set];
+  if (st == 0) st = SPR_GetSetBoxBounds(set, kMechAttackBoxMask, &g_setBounds[set]) ? 2 : 1;
+  if (st == 1) return false;
+  *out = g_setBounds[set];
+  return true;
+}
+
+void Unite(Reach& r, bool& any, const RECT& b) {
+  if (b.right <= b.left || b.bottom <= b.top) return;
+  if (!any) {
+    r = Reach{b.left, b.top, b.right, b.bottom};
+    any = true;
+    return;
+  }
+  r = Reach{std::min(r.l, b.left), std::min(r.t, b.top), std::max(r.r, b.right), std::max(r.b, b.bottom)};
+}
+
+bool ReachOf(TASK* t, Reach* out) {
+  if (t->disp == nullptr) return false;
+  bool any = false;
+  Reach r{};
+  RECT placed{};
+  if (IsMech(t)) {
+    const int32_t* d = t->disp->boxes[1];
+    Unite(r, any, RECT{d[0], d[1], d[0] + d[2], d[1] + d[3]});
+    const SpriteObject* o = SPR_GetObject(t->disp->sprite);
+    RECT stored{};
+    if (o != nullptr && SetBounds(o->set, &stored) && SPR_PlaceBox(t->disp->sprite, stored, &placed)) {
+      Grow(&placed, kHitMargin);
+      Unite(r, any, placed);
+    }
+  } else if (SpriteBoxAt(t, 2, &placed)) {
+    // A bullet's box is the one the loop reads once: it cannot change.
+    placed = RECT{placed.left - t->motion->ipos[0], placed.top - t->motion->ipos[1],
+                  placed.right - t->motion->ipos[0], placed.bottom - t->motion->ipos[1]};
+    Grow(&placed, kHitMargin);
+    Unite(r, any, placed);
+  }
+  if (!any) return false;
+  const int64_t x = t->motion->ipos[0], y = t->motion->ipos[1];
+  auto lim = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kFar, kFar)); };
+  *out = Reach{lim(r.l + x), lim(r.t + y), lim(r.r + x), lim(r.b + y)};
+  return true;
+}
+
+bool Overlaps(const Reach& a, const Reach& b) { return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b; }
+
+void BuildGrid(TASK** list, int n) {
+  std::fill(g_setState, g_setState + kSpriteSetCount, uint8_t{0});
+  g_everyoneCount = 0;
+  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
   for (int i = 0; i < n; ++i) {
-    TASK* a = list[i];
-    for (int j = i + 1; j < n; ++j) {
-      TASK* b = list[j];
-      if (WAZA_Block(a)->team == WAZA_Block(b)->team) continue;
-      int32_t x = 0, y = 0, z = 0, x2 = 0, y2 = 0, z2 = 0;
-      const bool ab = HIT_Test(mgr, a, b, &x, &y, &z) != 0;
-      if (ab) {
-        g_flags[j] = static_cast<uint8_t>(g_flags[j] | HIT_Apply(a, b, x, y, z));
-        ++(IsMech(b) ? g_hitsMechs[i] : g_hitsBullets[i]);
-      }
-      const bool ba = HIT_Test(mgr, b, a, &x2, &y2, &z2) != 0;
-      if (ba) {
-        g_flags[i] = static_cast<uint8_t>(g_flags[i] | HIT_Apply(b, a, x2, y2, z2));
-        ++(IsMech(a) ? g_hitsMechs[j] : g_hitsBullets[j]);
-      }
-      if (ab && ba) HIT_Clash(a, b, x, y, z, x2, y2, z2);
+    TASK* t = list[i];
+    const BattleBlock* b = WAZA_Block(t);
+    const WazaPhaseFrame* f = b->running ? WAZA_CurrentFrame(t) : nullptr;
+    g_pairsAll[i] = f != nullptr && (f->flags & 0x20) != 0;
+    g_hasReach[i] = !g_pairsAll[i] && ReachOf(t, &g_reach[i]);
+    if (!g_hasReach[i]) continue;
+    const Reach& r = g_reach[i];
+    if (!any) {
+      x0 = r.l, y0 = r.t, x1 = r.r, y1 = r.b;
+      any = true;
+    } else {
+      x0 = std::min<int64_t>(x0, r.l), y0 = std::min<int64_t>(y0, r.t);
+      x1 = std::max<int64_t>(x1, r.r), y1 = std::max<int64_t>(y1, r.b);
     }
-    BattleBlock* ba = WAZA_Block(a);
-    const int before = ba->hitsCharsLeft;
-    if (ba->hitsCharsLeft != kUnlimited) ba->hitsCharsLeft = static_cast<int16_t>(ba->hitsCharsLeft - g_hitsMechs[i]);
-    if (ba->hitsWeaponsLeft != kUnlimited)
-      ba->hitsWeaponsLeft = static_cast<int16_t>(ba->hitsWeaponsLeft - g_hitsBullets[i]);
-    const WazaPhase* p = WAZA_CurrentPhase(a);
-    // Several targets in one frame can take the count below 0: the armour
-    // goes with the last hit whatever the count lands on.
-    if (p != nullptr && !(p->hit.flags & 0x40) && before > 0 && ba->hitsCharsLeft <= 0) ba->armour = 0;
-    if (g_hitsMechs[i] == 0) {
-      if (ba->rehitDelay >= 1) --ba->rehitDelay;
-    } else if (p != nullptr) {
-      ba->rehitDelay = static_cast<int8_t>(p->hit.hitScale);
+  }
+  g_shift = kCellShift;
+  while (any && (((x1 - x0) >> g_shift) + 1) * (((y1 - y0) >> g_shift) + 1) > kMaxCells) ++g_shift;
+  g_cellX0 = static_cast<int32_t>(x0);
+  g_cellY0 = static_cast<int32_t>(y0);
+  g_cellsWide = any ? static_cast<int32_t>(((x1 - x0) >> g_shift) + 1) : 0;
+  g_cellsHigh = any ? static_cast<int32_t>(((y1 - y0) >> g_shift) + 1) : 0;
+  const size_t cells = static_cast<size_t>(g_cellsWide) * static_cast<size_t>(g_cellsHigh);
+  g_cellStart.assign(cells + 1, 0);
+  auto span = [](const Reach& r, int32_t* c0, int32_t* c1, int32_t* r0, int32_t* r1) {
+    *c0 = (r.l - g_cellX0) >> g_shift;
+    *c1 = (r.r - 1 - g_cellX0) >> g_shift;
+    *r0 = (r.t - g_cellY0) >> g_shift;
+    *r1 = (r.b - 1 - g_cellY0) >> g_shift;
+  };
+  for (int i = 0; i < n; ++i) {
+    if (!g_hasReach[i]) continue;
+    int32_t c0, c1, r0, r1;
+    span(g_reach[i], &c0, &c1, &r0, &r1);
+    if (int64_t{c1 - c0 + 1} * (r1 - r0 + 1) > kMaxActorCells) {
+      g_hasReach[i] = false;
+      g_pairsAll[i] = true;
+      continue;
     }
-    if ((g_flags[i] & kHitInterrupted) && IsMech(a)) WAZA_End(a);
+    for (int32_t y = r0; y <= r1; ++y)
+      for (int32_t x = c0; x <= c1; ++x) ++g_cellStart[static_cast<size_t>(y) * static_cast<size_t>(g_cellsWide) + static_cast<size_t>(x) + 1];
+  }
+  for (size_t c = 0; c < cells; ++c) g_cellStart[c + 1] += g_cellStart[c];
+  g_cellActors.resize(static_cast<size_t>(g_cellStart[cells]));
+  std::vector<int32_t>& fill = g_cellFill;
+  fill.assign(g_cellStart.begin(), g_cellStart.end() - 1);
+  for (int i = 0; i < n; ++i) {
+    if (g_pairsAll[i]) g_everyone[g_everyoneCount++] = static_cast<int16_t>(i);
+    if (!g_hasReach[i]) continue;
+    int32_t c0, c1, r0, r1;
+    span(g_reach[i], &c0, &c1, &r0, &r1);
+    for (int32_t y = r0; y <= r1; ++y)
+      for (int32_t x = c0; x <= c1; ++x)
+        g_cellActors[static_cast<size_t>(fill[static_cast<size_t>(y) * static_cast<size_t>(g_cellsWide) + static_cast<size_t>(x)]++)] = i;
+  }
+  std::fill(g_seen, g_seen + n, uint16_t{0});
+}
+
+// The partners j > i of row i that can hit or be hit, ascending.
+int Candidates(TASK** list, int n, int i) {
+  int count = 0;
+  const uint8_t team = WAZA_Block(list[i])->team;
+  const uint16_t stamp = static_cast<uint16_t>(i + 1);
+  auto take = [&](int j) {
+    if (j <= i || g_seen[j] == stamp || WAZA_Block(list[j])->team == team) return;
+    g_seen[j] = stamp;
+    g_candidates[count++] = static_cast<int16_t>(j);
+  };
+  if (g_pairsAll[i]) {
+    for (int j = i + 1; j < n; ++j) take(j);
+    return count;
+  }
+  if (g_hasReach[i]) {
+    const Reach& r = g_reach[i];
+    const int32_t c0 = (r.l - g_cellX0) >> g_shift, c1 = (r.r - 1 - g_cellX0) >> g_shift;
+    const int32_t r0 = (r.t - g_cellY0) >> g_shift, r1 = (r.b - 1 - g_cellY0) >> g_shift;
+    for (int32_t y = r0; y <= r1; ++y)
+      for (int32_t x = c0; x <= c1; ++x) {
+        const size_t c = static_cast<size_t>(y) * static_cast<size_t>(g_cellsWide) + static_cast<size_t>(x);
+        for (int32_t k = g_cellStart[c]; k < g_cellStart[c + 1]; ++k) {
+          const int j = g_cellActors[static_cast<size_t>(k)];
+          if (j > i && g_seen[j] != stamp && Overlaps(r, g_reach[j])) take(j);
+        }
+      }
+  }
+  for (int k = 0; k < g_everyoneCount; ++k) take(g_everyone[k]);
+  std::sort(g_candidates, g_candidates + count);
+  return count;
+}
+
+}  // namespace
+
+int32_t HIT_ColMgr_Step(TASK* mgr, int) {
+  int n = ListActors();
+  if (n == 0) return mgr->next;
+  n = MOVE_Proc(mgr, g_list, n);
+  HIT_Pairs_Proc(mgr, g_list, n);
+  return mgr->next;
+}
+
+int32_t HIT_ColMgr_Step_Previous(TASK* mgr, int) {
+  int n = ListActors();
+  if (n == 0) return mgr->next;
+  n = move::MOVE_Proc_AllTasks(mgr, g_list, n);
+  HIT_Pairs_Proc_AllPairs(mgr, g_list, n);
+  return mgr->next;
+}
+
+void HIT_ColMgr_UsePrevious(bool previous) {
+  if (HIT_ColMgrTask == nullptr || HIT_ColMgrTask->exec[0] == nullptr) return;
+  TASK_Func_Set(HIT_ColMgrTask, 0, 0, previous ? HIT_ColMgr_Step_Previous : HIT_ColMgr_Step, InitZero);
+}
+
+// Rows in list order, each row's partners in list order, each row's
+// bookkeeping after its last pair: the order of the all-pairs loop, over
+// the pairs that can hit.
+void HIT_Pairs_Proc(TASK* mgr, TASK** list, int n) {
+  BeginPairs(list, n);
+  BuildGrid(list, n);
+  for (int i = 0; i < n; ++i) {
+    const int count = Candidates(list, n, i);
+    for (int k = 0; k < count; ++k) RunPair(mgr, list, i, g_candidates[k]);
+    EndRow(list, i);
+  }
+  g_cacheOn = false;
+}
+
+void HIT_Pairs_Proc_AllPairs(TASK* mgr, TASK** list, int n) {
+  BeginPairs(list, n);
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j)
+      if (WAZA_Block(list[i])->team != WAZA_Block(list[j])->team) RunPair(mgr, list, i, j);
+    EndRow(list, i);
   }
   g_cacheOn = false;
 }

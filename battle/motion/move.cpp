@@ -28,6 +28,54 @@ int g_actorCount = 0;
 // Which listed actors have finished their move this frame.
 uint8_t g_done[kTaskCount];
 
+// While MOVE_Proc runs, the mechs and bullets of the active task list in its
+// order (what a walk of the list would meet), all of them and each type on
+// its own, kept as actors are freed; the contact gathering reads them
+// instead of walking every task. They are walked anew when the count of
+// mechs and bullets differs from the one they were taken at.
+struct MoverList {
+  TASK* list[kTaskCount];
+  int count = 0;
+};
+MoverList g_movers, g_moverMechs, g_moverBullets;
+int g_moverTotal = 0;  // the type counts (tasks without the blocks count too)
+bool g_moversOn = false;
+// The earlier gathering (MOVE_Proc_AllTasks): every active task is walked for
+// every mover, and followers gather too.
+bool g_previous = false;
+
+int LiveMovers() { return TASK_DATA.count[TT_MEKA] + TASK_DATA.count[TT_TAMA]; }
+
+void BeginMovers() {
+  g_movers.count = g_moverMechs.count = g_moverBullets.count = 0;
+  for (int32_t i = TASK_DATA.activeHead; i >= 0;) {
+    TASK* o = TASK_Get(i);
+    if (o == nullptr) break;
+    i = o->next;
+    if ((o->type != TT_MEKA && o->type != TT_TAMA) || o->battle == nullptr || o->motion == nullptr) continue;
+    g_movers.list[g_movers.count++] = o;
+    MoverList& own = o->type == TT_MEKA ? g_moverMechs : g_moverBullets;
+    own.list[own.count++] = o;
+  }
+  g_moverTotal = LiveMovers();
+  g_moversOn = true;
+}
+
+void Drop(MoverList& l, const TASK* t) {
+  int k = 0;
+  while (k < l.count && l.list[k] != t) ++k;
+  if (k == l.count) return;
+  std::copy(l.list + k + 1, l.list + l.count, l.list + k);
+  --l.count;
+}
+
+void DropMover(const TASK* t) {
+  if (!g_moversOn) return;
+  Drop(g_movers, t);
+  Drop(t->type == TT_MEKA ? g_moverMechs : g_moverBullets, t);
+  g_moverTotal = LiveMovers();
+}
+
 int Sign(int32_t v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 Rect Offset(const Rect& r, int32_t dx, int32_t dy) { return Rect{r.l + dx, r.t + dy, r.r + dx, r.b + dy}; }
@@ -88,33 +136,54 @@ void move::MOVE_ContactKinds(TASK* t, uint8_t s[7]) {
   if (mech && BattleKind == 1) s[4] = s[5] = s[6] = 0;
 }
 
+namespace {
+
+// Whether another actor is a possible contact of the mover (settings s).
+bool Gathers(TASK* t, const BattleBlock* b, const uint8_t s[7], int32_t low, int32_t high, TASK* o) {
+  if (o == t || o->battle == nullptr || o->motion == nullptr) return false;
+  const BattleBlock* ob = WAZA_Block(o);
+  const int rel = ob->team == b->team ? 0 : 1;
+  if (o->type == TT_MEKA) {
+    const MekaDataBlock* om = MEKA_Block(o);
+    if (!IsMech(t) && om != nullptr && om->motionState == 7) return false;
+    if (s[rel] == 0) return false;
+    if (!ob->running && ob->idleContact[rel] == 0) return false;
+  } else if (o->type == TT_TAMA) {
+    if (s[2 + rel] == 0) return false;
+    const WazaPhase* op = WAZA_CurrentPhase(o);
+    if (op == nullptr || op->contact[2 + rel] == 0) return false;
+  } else {
+    return false;
+  }
+  int32_t ol = 0, oh = 0;
+  BandOf(o, &ol, &oh);
+  return low <= oh && ol <= high;
+}
+
+}  // namespace
+
 void move::MOVE_GatherActors(TASK* t, const uint8_t s[7]) {
   g_actorCount = 0;
+  // Only mech and bullet contacts read the gathered actors.
+  if (!g_previous && s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) return;
   const BattleBlock* b = WAZA_Block(t);
   int32_t low = 0, high = 0;
   BandOf(t, &low, &high);
+  if (g_moversOn && !g_previous) {
+    if (LiveMovers() != g_moverTotal) BeginMovers();
+    // Only the types the settings can meet, still in list order.
+    const MoverList& l = s[2] == 0 && s[3] == 0 ? g_moverMechs : s[0] == 0 && s[1] == 0 ? g_moverBullets : g_movers;
+    for (int k = 0; k < l.count; ++k) {
+      TASK* o = l.list[k];
+      if (Gathers(t, b, s, low, high, o)) g_actors[g_actorCount++] = static_cast<int16_t>(o->index);
+    }
+    return;
+  }
   for (int32_t i = TASK_DATA.activeHead; i >= 0;) {
     TASK* o = TASK_Get(i);
     if (o == nullptr) break;
     i = o->next;
-    if (o == t || o->battle == nullptr || o->motion == nullptr) continue;
-    const BattleBlock* ob = WAZA_Block(o);
-    const int rel = ob->team == b->team ? 0 : 1;
-    if (o->type == TT_MEKA) {
-      const MekaDataBlock* om = MEKA_Block(o);
-      if (!IsMech(t) && om != nullptr && om->motionState == 7) continue;
-      if (s[rel] == 0) continue;
-      if (!ob->running && ob->idleContact[rel] == 0) continue;
-    } else if (o->type == TT_TAMA) {
-      if (s[2 + rel] == 0) continue;
-      const WazaPhase* op = WAZA_CurrentPhase(o);
-      if (op == nullptr || op->contact[2 + rel] == 0) continue;
-    } else {
-      continue;
-    }
-    int32_t ol = 0, oh = 0;
-    BandOf(o, &ol, &oh);
-    if (!(low <= oh && ol <= high)) continue;
+    if (!Gathers(t, b, s, low, high, o)) continue;
     if (g_actorCount < kTaskCount) g_actors[g_actorCount++] = o->index;
   }
 }
@@ -570,9 +639,12 @@ int MOVE_Follow(TASK* t) {
   }
   TASK_Motion_SetPos(m, x, y, z);
   SyncSprite(t);
-  uint8_t* s = g_contacts.settings;
-  MOVE_ContactKinds(t, s);
-  MOVE_GatherActors(t, s);
+  if (g_previous) {
+    // The earlier code gathered here although nothing read the result.
+    uint8_t* s = g_contacts.settings;
+    MOVE_ContactKinds(t, s);
+    MOVE_GatherActors(t, s);
+  }
   Rect a{};
   if (BoxA(t, &a)) MOVE_CellFlag(t, Offset(a, x, y), CellBits(t));
   return 1;
@@ -613,7 +685,29 @@ void MOVE_Facing(TASK* t, int32_t ox, int32_t oy) {
   o->patternOffset = static_cast<uint8_t>(MTH_GetSector(angle, c));
 }
 
+namespace {
+
+int Proc(TASK** list, int n);
+
+}  // namespace
+
 int MOVE_Proc(TASK*, TASK** list, int n) {
+  BeginMovers();
+  const int left = Proc(list, n);
+  g_moversOn = false;
+  return left;
+}
+
+int move::MOVE_Proc_AllTasks(TASK*, TASK** list, int n) {
+  g_previous = true;
+  const int left = Proc(list, n);
+  g_previous = false;
+  return left;
+}
+
+namespace {
+
+int Proc(TASK** list, int n) {
   for (int i = 0; i < n; ++i) {
     TASK* t = list[i];
     BattleBlock* b = WAZA_Block(t);
@@ -656,6 +750,7 @@ int MOVE_Proc(TASK*, TASK** list, int n) {
       g_done[t->index] = 2;
       finished = true;
       if (!MOVE_CheckObstacle(t)) {
+        DropMover(t);
         for (int j = i; j + 1 < n; ++j) list[j] = list[j + 1];
         --n;
         --i;
@@ -688,3 +783,5 @@ int MOVE_Proc(TASK*, TASK** list, int n) {
   }
   return n;
 }
+
+}  // namespace

@@ -53,4 +53,10 @@ void MOVE_CellFlag(TASK* t, const Rect& box, int bits);
 void MOVE_Plane(TASK* t, Contacts& c);
 int MOVE_Resolve(TASK* t, int32_t x0, int32_t y0, int secondPass, Contacts& c);
 
+// MOVE_Proc as it gathered contacts before: every active task walked for
+// every mover, with no shortcut when a mover meets no mechs or bullets, and
+// a gathering for followers that nothing reads. The same frames, slower;
+// kept for the benchmark and the test that compare the two.
+int MOVE_Proc_AllTasks(TASK* manager, TASK** list, int count);
+
 }  // namespace move

@@ -1,5 +1,7 @@
 #include "engine/sprites/sprite_draw.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "engine/sprites/bitmap_table.h"
@@ -326,6 +328,32 @@ void SPR_GetBounds(int32_t object, RECT* out) {
   }
 }
 
+namespace {
+
+// A box as stored, mirrored and scaled as the object shows it.
+RECT PlaceBox(const SpriteObject& o, const RECT& b) {
+  const bool mx = (o.blitMode & 1) != 0, my = (o.blitMode & 2) != 0;
+  const int64_t bl = b.left, bt = b.top, br = b.right, bb = b.bottom;
+  int64_t l, t, r, btm;
+  if (o.scaleX != 256) {
+    l = ScaleWide(mx ? -br : bl, o.scaleX);
+    r = ScaleWide(mx ? -bl : br, o.scaleX);
+  } else {
+    l = mx ? -br : bl;
+    r = l + (br - bl);
+  }
+  if (o.scaleY != 256) {
+    t = ScaleWide(my ? -bb : bt, o.scaleY);
+    btm = ScaleWide(my ? -bt : bb, o.scaleY);
+  } else {
+    t = my ? -bb : bt;
+    btm = t + (bb - bt);
+  }
+  return RECT{Clamp32(l), Clamp32(t), Clamp32(r), Clamp32(btm)};
+}
+
+}  // namespace
+
 int SPR_GetBox(int32_t object, int32_t box, RECT* out) {
   const SpriteObject* o = Typed(object, SPR_TYPE_PATTERN);
   if (!o || !out || box < 0 || box >= kPatternBoxes) return 0;
@@ -333,25 +361,35 @@ int SPR_GetBox(int32_t object, int32_t box, RECT* out) {
   if (!pat) return 0;
   // Boxes are read as stored (a box no hit test uses may hold anything), so
   // they are measured in 64 bits and the result is kept within 32.
-  const RECT& b = pat->boxes[box];
-  const bool mx = (o->blitMode & 1) != 0, my = (o->blitMode & 2) != 0;
-  const int64_t bl = b.left, bt = b.top, br = b.right, bb = b.bottom;
-  int64_t l, t, r, btm;
-  if (o->scaleX != 256) {
-    l = ScaleWide(mx ? -br : bl, o->scaleX);
-    r = ScaleWide(mx ? -bl : br, o->scaleX);
-  } else {
-    l = mx ? -br : bl;
-    r = l + (br - bl);
-  }
-  if (o->scaleY != 256) {
-    t = ScaleWide(my ? -bb : bt, o->scaleY);
-    btm = ScaleWide(my ? -bt : bb, o->scaleY);
-  } else {
-    t = my ? -bb : bt;
-    btm = t + (bb - bt);
-  }
-  *out = RECT{Clamp32(l), Clamp32(t), Clamp32(r), Clamp32(btm)};
+  *out = PlaceBox(*o, pat->boxes[box]);
+  return 1;
+}
+
+int SPR_GetSetBoxBounds(int set, uint32_t boxMask, RECT* out) {
+  if (!out || set < 0 || set >= kSpriteSetCount || !SPR_Sets[set].loaded) return 0;
+  bool any = false;
+  RECT u{};
+  for (const SpritePattern& p : SPR_Sets[set].patterns)
+    for (uint32_t m = boxMask; m != 0; m &= m - 1) {
+      const int box = std::countr_zero(m);
+      if (box >= kPatternBoxes) break;
+      const RECT& b = p.boxes[box];
+      if (b.right <= b.left || b.bottom <= b.top) continue;
+      if (!any) {
+        u = b;
+        any = true;
+      } else {
+        u = RECT{std::min(u.left, b.left), std::min(u.top, b.top), std::max(u.right, b.right), std::max(u.bottom, b.bottom)};
+      }
+    }
+  if (any) *out = u;
+  return any ? 1 : 0;
+}
+
+int SPR_PlaceBox(int32_t object, const RECT& stored, RECT* out) {
+  const SpriteObject* o = Typed(object, SPR_TYPE_PATTERN);
+  if (!o || !out) return 0;
+  *out = PlaceBox(*o, stored);
   return 1;
 }
 

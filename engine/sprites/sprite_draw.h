@@ -56,6 +56,14 @@ int SPR_GetPartRect(int32_t object, int32_t part, RECT* out, int scaled);
 int SPR_GetBitmapObjectRect(int32_t object, RECT* out, int scaled);
 void SPR_GetBounds(int32_t object, RECT* out);
 int SPR_GetBox(int32_t object, int32_t box, RECT* out);
+// The rectangle that covers, as stored, every non-empty box of the mask (bit
+// k for box k) in every pattern of the set; 1, or 0 when there is none. Any
+// box an object of the set can show, placed by SPR_PlaceBox, lies inside the
+// placed bounds.
+int SPR_GetSetBoxBounds(int set, uint32_t boxMask, RECT* out);
+// A box as stored, mirrored and scaled as the pattern object shows its boxes
+// (as SPR_GetBox places them); 0 when the object holds no pattern.
+int SPR_PlaceBox(int32_t object, const RECT& stored, RECT* out);
 void SPR_CentrePartRect(int32_t object, int32_t part, RECT* rect);
 void SPR_CentreBitmapRect(int32_t object, RECT* rect);
 
