@@ -1,5 +1,6 @@
 #include "engine/sprites/sprite_object.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -20,9 +21,14 @@ SpriteObject* Pattern(int32_t slot) {
   return o && o->type == SPR_TYPE_PATTERN ? o : nullptr;
 }
 
+// Every slot below this one holds an object: the search for a free slot
+// starts here (slots are only filled by Make and emptied by Release).
+int32_t g_firstFree = 0;
+
 void Release(int32_t slot) {
   delete SPR_Objects[slot];
   SPR_Objects[slot] = nullptr;
+  g_firstFree = std::min(g_firstFree, slot);
 }
 
 // A fresh record in the slot (the old one freed), or null.
@@ -92,8 +98,9 @@ void EndSequence(int32_t slot, SpriteObject* o, size_t count) {
 SpriteObject* SPR_GetObject(int32_t slot) { return ValidSlot(slot) ? SPR_Objects[slot] : nullptr; }
 
 int32_t SPR_FindFreeObject() {
-  for (int32_t i = 0; i < kSpriteObjectCount; ++i)
-    if (!SPR_Objects[i]) return i;
+  for (int32_t i = g_firstFree; i < kSpriteObjectCount; ++i)
+    if (!SPR_Objects[i]) return g_firstFree = i;
+  g_firstFree = kSpriteObjectCount;
   return -1;
 }
 
