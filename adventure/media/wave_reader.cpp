@@ -54,16 +54,38 @@ struct ChannelState {
   int32_t s1 = 0, s2 = 0;
 };
 
-int16_t DecodeNibble(ChannelState& c, uint32_t nibble) {
-  const int32_t signedNibble = nibble >= 8 ? static_cast<int32_t>(nibble) - 16 : static_cast<int32_t>(nibble);
-  int64_t pred = (int64_t{c.coef1} * c.s1 + int64_t{c.coef2} * c.s2) >> 8;
-  pred += int64_t{signedNibble} * c.delta;
-  const int32_t sample = static_cast<int32_t>(std::clamp<int64_t>(pred, -32768, 32767));
+// One nibble. Everything stays within 32 bits: the products of coefficient
+// and sample are below 2^24, a nibble times the step below 2^26, and the step
+// times 768 at most INT_MAX, so the arithmetic is that of 64-bit sums.
+inline int16_t DecodeNibble(ChannelState& c, uint32_t nibble) {
+  const int32_t signedNibble = static_cast<int32_t>(nibble) - (nibble >= 8 ? 16 : 0);
+  const int32_t pred = ((c.coef1 * c.s1 + c.coef2 * c.s2) >> 8) + signedNibble * c.delta;
+  const int32_t sample = std::clamp(pred, -32768, 32767);
   c.s2 = c.s1;
   c.s1 = sample;
-  c.delta = static_cast<int32_t>((int64_t{kAdaptation[nibble]} * c.delta) >> 8);
-  c.delta = std::clamp(c.delta, 16, kMaxDelta);
+  c.delta = std::clamp((kAdaptation[nibble] * c.delta) >> 8, 16, kMaxDelta);
   return static_cast<int16_t>(sample);
+}
+
+// The bytes after a block's header: two samples each, the high nibble first;
+// in stereo the high nibble is channel 0's, the low one channel 1's.
+template <uint32_t kChannels>
+int16_t* DecodeBytes(const uint8_t* in, size_t n, ChannelState* st, int16_t* w) {
+  ChannelState a = st[0], b = st[kChannels - 1];
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t v = in[i];
+    if constexpr (kChannels == 2) {
+      w[0] = DecodeNibble(a, v >> 4);
+      w[1] = DecodeNibble(b, v & 0x0F);
+    } else {
+      w[0] = DecodeNibble(a, v >> 4);
+      w[1] = DecodeNibble(a, v & 0x0F);
+    }
+    w += 2;
+  }
+  st[0] = a;
+  st[kChannels - 1] = b;
+  return w;
 }
 
 }  // namespace
@@ -175,32 +197,41 @@ size_t AdpcmWaveReader::Decode(const uint8_t* data, size_t size, uint32_t ch, ui
   if ((ch != 1 && ch != 2) || samplesPerBlock < 2) return 0;
   plat::ByteReader r(data, size);
   const size_t header = 7 * size_t{ch};
-  // Exact output: every header gives 2 frames, every following byte 2 mono
-  // samples or 1 stereo frame, up to the block's samples.
-  out.reserve(out.size() + size * 4 / 2);
+  // Every header gives 2 frames, every following byte 2 mono samples or 1
+  // stereo frame, up to the block's samples: at most 2 samples a byte.
+  const size_t base = out.size();
+  out.resize(base + 2 * size);
+  int16_t* const start = out.data() + base;
+  int16_t* w = start;
   size_t frames = 0;
   ChannelState st[2];
+  const uint32_t step = ch == 1 ? 2 : 1;  // frames a byte gives
+  const size_t blockBytes = (samplesPerBlock - 2 + step - 1) / step;
   while (r.Has(header)) {
+    bool valid = true;
     for (uint32_t c = 0; c < ch; ++c) {
       const uint8_t predictor = r.U8();
-      if (predictor >= 7) return frames;
+      if (predictor >= 7) {
+        valid = false;
+        break;
+      }
       st[c].coef1 = kCoef1[predictor];
       st[c].coef2 = kCoef2[predictor];
     }
+    if (!valid) break;
     for (uint32_t c = 0; c < ch; ++c) st[c].delta = r.I16();
     for (uint32_t c = 0; c < ch; ++c) st[c].s1 = r.I16();
     for (uint32_t c = 0; c < ch; ++c) st[c].s2 = r.I16();
-    for (uint32_t c = 0; c < ch; ++c) out.push_back(static_cast<int16_t>(st[c].s2));
-    for (uint32_t c = 0; c < ch; ++c) out.push_back(static_cast<int16_t>(st[c].s1));
+    for (uint32_t c = 0; c < ch; ++c) *w++ = static_cast<int16_t>(st[c].s2);
+    for (uint32_t c = 0; c < ch; ++c) *w++ = static_cast<int16_t>(st[c].s1);
     frames += 2;
-    const uint32_t step = ch == 1 ? 2 : 1;  // frames a byte gives
-    for (uint32_t i = 2; i < samplesPerBlock; i += step) {
-      if (!r.Has(1)) return frames;
-      const uint8_t b = r.U8();
-      out.push_back(DecodeNibble(st[0], b >> 4));
-      out.push_back(DecodeNibble(st[ch - 1], b & 0x0F));
-      frames += step;
-    }
+    const size_t n = std::min(blockBytes, r.Remaining());
+    const uint8_t* in = r.Here();
+    r.Skip(n);
+    w = ch == 2 ? DecodeBytes<2>(in, n, st, w) : DecodeBytes<1>(in, n, st, w);
+    frames += n * step;
+    if (n < blockBytes) break;
   }
+  out.resize(base + static_cast<size_t>(w - start));
   return frames;
 }
