@@ -1,4 +1,6 @@
+#include <array>
 #include <functional>
+#include <vector>
 
 #include "engine/display/blit.h"
 #include "tests/engine/sprite_fixture.h"
@@ -208,6 +210,47 @@ TEST_F(SpriteDraw, BoxesMirrorByTheObjectsMode) {
   o->centre = 1;
   SPR_GetBounds(0, &r);
   EXPECT_EQ((std::array<int32_t, 4>{r.left, r.top, r.right, r.bottom}), (std::array<int32_t, 4>{-2, 0, 6, 2}));
+}
+
+// The set's bounds of some boxes, placed for an object, hold each of those
+// boxes of every pattern as SPR_GetBox places it, mirrored or scaled; empty
+// boxes and boxes outside the mask count for nothing.
+TEST_F(SpriteDraw, SetBoxBoundsHoldEveryPatternsBoxes) {
+  LoadSet();
+  std::vector<SpritePattern>& p = SPR_Sets[0].patterns;
+  p[1].boxes[3] = {5, -30, 7, -28};
+  p[2].boxes[4] = {-40, 2, -39, 9};
+  p[2].boxes[3] = {100, 100, 100, 120};  // empty
+  p[1].boxes[6] = {-500, -500, 500, 500};  // not asked for
+  RECT stored{};
+  ASSERT_EQ(SPR_GetSetBoxBounds(0, (1u << 3) | (1u << 4), &stored), 1);
+  EXPECT_EQ((std::array<int32_t, 4>{stored.left, stored.top, stored.right, stored.bottom}),
+            (std::array<int32_t, 4>{-40, -30, 16, 9}));
+  EXPECT_EQ(SPR_GetSetBoxBounds(0, 1u << 7, &stored), 0);
+  ASSERT_EQ(SPR_GetSetBoxBounds(0, (1u << 3) | (1u << 4), &stored), 1);
+  ASSERT_EQ(SPR_CreatePatternObject(0, -1, 0, 0, 0, 0, 0), 1);
+  SpriteObject* o = SPR_GetObject(0);
+  const struct {
+    uint32_t mirror;
+    uint16_t sx, sy;
+  } shows[] = {{0, 256, 256}, {BM_MIRROR_X, 256, 256}, {BM_MIRROR_Y, 300, 256}, {BM_MIRROR_X | BM_MIRROR_Y, 100, 700}};
+  for (const auto& show : shows) {
+    o->blitMode = show.mirror;
+    o->scaleX = show.sx;
+    o->scaleY = show.sy;
+    RECT bounds{};
+    ASSERT_EQ(SPR_PlaceBox(0, stored, &bounds), 1);
+    for (uint16_t pattern = 0; pattern < 3; ++pattern) {
+      o->pattern = pattern;
+      for (int box : {3, 4}) {
+        RECT r{};
+        ASSERT_EQ(SPR_GetBox(0, box, &r), 1);
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        EXPECT_TRUE(r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right && r.bottom <= bounds.bottom)
+            << "pattern " << pattern << " box " << box << " mirror " << show.mirror << " scale " << show.sx;
+      }
+    }
+  }
 }
 
 TEST_F(SpriteDraw, BakingAScaledObjectGivesAnUnscaledBitmapObject) {
