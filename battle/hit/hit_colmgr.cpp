@@ -261,6 +261,7 @@ bool g_pairsAll[kTaskCount];
 std::vector<int32_t> g_cellStart, g_cellActors, g_cellFill;
 int32_t g_cellX0 = 0, g_cellY0 = 0, g_cellsWide = 0, g_cellsHigh = 0, g_shift = kCellShift;
 uint16_t g_seen[kTaskCount];
+uint8_t g_team[kTaskCount];
 int16_t g_candidates[kTaskCount];
 
 // The mech attack boxes of each sprite set, read once per loop.
@@ -324,6 +325,7 @@ void BuildGrid(TASK** list, int n) {
   for (int i = 0; i < n; ++i) {
     TASK* t = list[i];
     const BattleBlock* b = WAZA_Block(t);
+    g_team[i] = b->team;
     const WazaPhaseFrame* f = b->running ? WAZA_CurrentFrame(t) : nullptr;
     g_pairsAll[i] = f != nullptr && (f->flags & 0x20) != 0;
     g_hasReach[i] = !g_pairsAll[i] && ReachOf(t, &g_reach[i]);
@@ -380,12 +382,12 @@ void BuildGrid(TASK** list, int n) {
 }
 
 // The partners j > i of row i that can hit or be hit, ascending.
-int Candidates(TASK** list, int n, int i) {
+int Candidates(int n, int i) {
   int count = 0;
-  const uint8_t team = WAZA_Block(list[i])->team;
+  const uint8_t team = g_team[i];
   const uint16_t stamp = static_cast<uint16_t>(i + 1);
   auto take = [&](int j) {
-    if (j <= i || g_seen[j] == stamp || WAZA_Block(list[j])->team == team) return;
+    if (j <= i || g_seen[j] == stamp || g_team[j] == team) return;
     g_seen[j] = stamp;
     g_candidates[count++] = static_cast<int16_t>(j);
   };
@@ -441,7 +443,7 @@ void HIT_Pairs_Proc(TASK* mgr, TASK** list, int n) {
   BeginPairs(list, n);
   BuildGrid(list, n);
   for (int i = 0; i < n; ++i) {
-    const int count = Candidates(list, n, i);
+    const int count = Candidates(n, i);
     for (int k = 0; k < count; ++k) RunPair(mgr, list, i, g_candidates[k]);
     EndRow(list, i);
   }

@@ -28,11 +28,14 @@ int g_actorCount = 0;
 // Which listed actors have finished their move this frame.
 uint8_t g_done[kTaskCount];
 
-// While MOVE_Proc runs, the mechs and bullets of the active task list in its
-// order (what a walk of the list would meet), all of them and each type on
-// its own, kept as actors are freed; the contact gathering reads them
-// instead of walking every task. They are walked anew when the count of
-// mechs and bullets differs from the one they were taken at.
+// While MOVE_Proc runs, the mechs and bullets that can be contacts, in the
+// order of the active task list (the order a walk of the list meets them):
+// all of them and each type on its own, kept as actors are freed; the
+// contact gathering reads them instead of walking every task. A bullet is a
+// contact only while its current phase meets bullets (contact byte 3 or 4),
+// and no phase changes while the actors move, so the others are left out.
+// The lists are taken anew when the count of mechs and bullets differs from
+// the one they were taken at.
 struct MoverList {
   TASK* list[kTaskCount];
   int count = 0;
@@ -53,6 +56,10 @@ void BeginMovers() {
     if (o == nullptr) break;
     i = o->next;
     if ((o->type != TT_MEKA && o->type != TT_TAMA) || o->battle == nullptr || o->motion == nullptr) continue;
+    if (o->type == TT_TAMA) {
+      const WazaPhase* p = WAZA_CurrentPhase(o);
+      if (p == nullptr || (p->contact[2] == 0 && p->contact[3] == 0)) continue;
+    }
     g_movers.list[g_movers.count++] = o;
     MoverList& own = o->type == TT_MEKA ? g_moverMechs : g_moverBullets;
     own.list[own.count++] = o;

@@ -1,5 +1,5 @@
-// A crowded seeded fight (32 mechs, bullets of both teams, effects, a few
-// bullets hitting anywhere) run with the collision manager's candidate pairs
+// A crowded seeded fight (32 mechs, bullets of both teams, some blocking on
+// bullets, effects, a few bullets hitting anywhere) run with the collision manager's candidate pairs
 // and the motion's gathering from its list of movers, and again with the
 // all-pairs loop and the walk over every task: the same state after every
 // frame.
@@ -18,6 +18,7 @@ std::vector<uint64_t> Fight(bool previous, int frames) {
   o.bullets = 240;
   o.effects = 120;
   o.anywhere = 3;
+  o.blocking = 60;
   testsupport::CrowdArena arena(o);
   EXPECT_TRUE(arena.ok());
   HIT_ColMgr_UsePrevious(previous);

@@ -36,7 +36,10 @@ CrowdArena::CrowdArena(const CrowdArenaOptions& o) : o_(o), rng_(o.seed) {
   fixtures::WazRecord anywhere = HarnessStrike(10, 30000, 0);
   anywhere.phases[0].Put8(162, 3);
   anywhere.phases[0].frames[0].Put8(8, 0x20);
-  ho.skills1 = {longHit, anywhere};
+  fixtures::WazRecord blocking = longHit;
+  blocking.phases[0].Put8(3, 1);
+  blocking.phases[0].Put8(4, 1);
+  ho.skills1 = {longHit, anywhere, blocking};
   ho.skills0 = {HarnessStrike()};
   h_ = std::make_unique<BattleHarness>(ho);
   if (!h_->ok()) return;
@@ -56,7 +59,8 @@ CrowdArena::CrowdArena(const CrowdArenaOptions& o) : o_(o), rng_(o.seed) {
   for (int i = 0; i < o.bullets; ++i) {
     const int32_t x = 32 + static_cast<int32_t>(rng_.Next() % (kWidth - 64));
     const int32_t y = 32 + static_cast<int32_t>(rng_.Next() % (kHeight - 64));
-    TASK* b = h_->Bullet(x, y, i % 2, i < o.anywhere ? 1 : 0);
+    const int skill = i < o.anywhere ? 1 : i < o.anywhere + o.blocking ? 2 : 0;
+    TASK* b = h_->Bullet(x, y, i % 2, skill);
     if (b == nullptr) return;
     MotionVector* v = b->motion->table[0];
     v->used = v->on = 1;

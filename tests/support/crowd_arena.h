@@ -21,6 +21,9 @@ struct CrowdArenaOptions {
   // The first bullets that run a frame hitting anywhere (three hits on
   // mechs, none on bullets) instead.
   int anywhere = 0;
+  // The next bullets that run the long attack frame in a phase that blocks
+  // on bullets of either team.
+  int blocking = 0;
   // The render-pass task draws every frame (views, sprites, present).
   bool render = false;
   uint32_t seed = 1;
