@@ -25,6 +25,7 @@
 #include "engine/shell/utility.h"
 #include "engine/sound/sound_effect.h"
 #include "engine/text/font.h"
+#include "tests/support/action_list.h"
 #include "tests/support/adventure_data.h"
 #include "tests/support/battle_files.h"
 #include "tests/support/cpu_files.h"
@@ -861,6 +862,14 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
     WriteBytes(out / "Dat" / "Waza" / (stem + ".waz"), MechSkills(k == 0));
   }
   WriteBytes(out / "Dat" / "Meka.dat", fixtures::MakeRoster(roster));
+  // The debug editor's names of the sprite actions, by kind and for the
+  // effect set.
+  const std::vector<std::string> mechActions = {"/ sprite actions", "stand", "walk", "dash", "jump", "fall",
+                                                "land", "guard", "hit", "down", "rise", "strike"};
+  for (const auto& kind : kinds)
+    WriteBytes(out / "Dat" / "ActList" / (std::string(kind.first) + ".txt"), fixtures::MakeActionList(mechActions));
+  WriteBytes(out / "Dat" / "ActList" / "ｴﾌｪｸﾄ.txt",
+             fixtures::MakeActionList({"/ effect actions", "smoke", "spark", "shot", "hit_small", "hit_large"}));
   for (const demo::DemoFile& f : demo::BattleVoices({kinds[0].first, kinds[1].first})) WriteBytes(out / f.path, f.bytes);
   for (const demo::DemoFile& f : demo::BattleParts(glyphs, roster)) WriteBytes(out / f.path, f.bytes);
   for (const auto& kind : kinds) WriteBytes(out / "Dat" / "Cpu" / (std::string(kind.first) + ".cpu"), ComputerProgram());
