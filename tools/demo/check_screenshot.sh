@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Plays the demo in the real window on a virtual X display (Xvfb, SDL's X11
-# driver) as a person would, with xdotool's mouse: waits until the greeting
-# holds, clicks through its two pages inside the message window, waits until
+# driver) as a person would, with xdotool's mouse: waits until the chapter
+# card holds, then until the greeting holds, clicks through its two pages inside the message window, waits until
 # the fight holds on screen, waits for the message that follows the fight
 # (its time event ends it after 20 s at the latest), clicks, waits for the
-# closing page, clicks, and checks that the program then ends by itself with
-# status 0. Each moment is a screenshot (xwd) probed by PROBE; it holds when
+# closing page, clicks, waits for the chapter end's noise, and checks that
+# the program then ends by itself with status 0. Each moment is a screenshot (xwd) probed by PROBE; it holds when
 # three screenshots in a row pass with the same output (for a page, the same
 # text ink). Every moment's last
 # screenshot is kept in WORK_FOLDER as MOMENT.xwd and MOMENT.ppm, its failed
@@ -83,6 +83,7 @@ click() {
   xdotool mouseup 1 || fail "xdotool could not release the button"
 }
 
+await card 20
 await greeting 20
 click
 await page2 10
@@ -92,6 +93,7 @@ await outcome 45
 click
 await closing 10
 click
+await chapterend 10
 for _ in $(seq 40); do
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.25

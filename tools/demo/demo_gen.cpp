@@ -28,6 +28,7 @@
 #include "tests/support/action_list.h"
 #include "tests/support/adventure_data.h"
 #include "tests/support/battle_files.h"
+#include "tests/support/chapter_fixtures.h"
 #include "tests/support/cpu_files.h"
 #include "tests/support/map_files.h"
 #include "tests/support/ani_files.h"
@@ -361,9 +362,9 @@ Bytes LoadingPicture(demo::GlyphRenderer& glyphs) {
 
 // --- sounds ----------------------------------------------------------------
 
-// A tone of `ms` milliseconds at 22050 Hz, 16-bit mono: a sine sweeping from
-// f0 to f1 Hz under a short attack and a linear fade.
-Bytes Tone(double f0, double f1, int ms, double level = 0.35) {
+// The samples of a tone of `ms` milliseconds at 22050 Hz, 16-bit mono: a sine
+// sweeping from f0 to f1 Hz under a short attack and a linear fade.
+Bytes TonePcm(double f0, double f1, int ms, double level) {
   const uint32_t rate = 22050;
   const uint32_t frames = rate * static_cast<uint32_t>(ms) / 1000;
   Bytes pcm;
@@ -377,7 +378,12 @@ Bytes Tone(double f0, double f1, int ms, double level = 0.35) {
     pcm.push_back(static_cast<uint8_t>(v & 0xFF));
     pcm.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
   }
-  return testsupport::MakeWav({}, pcm);
+  return pcm;
+}
+
+// The tone as a WAVE file.
+Bytes Tone(double f0, double f1, int ms, double level = 0.35) {
+  return testsupport::MakeWav({}, TonePcm(f0, f1, ms, level));
 }
 
 // The music track: eight bars of a square-ish arpeggio over a bass line.
@@ -693,6 +699,122 @@ Bytes BackdropPicture(Rgb top, Rgb bottom) {
   return p.Bmp();
 }
 
+// --- chapter card, chapter end, flow chart --------------------------------------
+
+// The demo's one chapter and its three scenes (the greeting, the fight, the
+// close), in CP932.
+testsupport::ChapterFlowRecord DemoChapter() {
+  return {"Demo00", demo::ToCp932("第1章"), demo::ToCp932("出会い"), demo::ToCp932("はじまりの日"), 0, 0, 4, {-1, -1, -1}};
+}
+std::vector<testsupport::FlowRecord> DemoScenes() {
+  return {{1, demo::ToCp932("ミナトのあいさつ"), 0, 0, 0, {1, -1, -1, -1, -1}},
+          {2, demo::ToCp932("はじめての戦い"), 1, 0, 0, {2, -1, -1, -1, -1}},
+          {3, demo::ToCp932("戦いのあと"), 2, 0, 0, {-1, -1, -1, -1, -1}}};
+}
+
+// Draws a glyph's ink into the picture: levels from 96 up in the colour.
+void Ink(Picture& p, const demo::GlyphImage& g, int left, int top, Rgb colour) {
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      if (g.At(x, y) >= 96) p.Set(left + x, top + y, colour);
+}
+
+// The chapter card's animation: the label "CHAPTER 1" (frame 0, 120 x 24 at
+// the sheet's foot) and the title's three characters (48 x 48 each), all
+// with their hot spots at their centres.
+void ChapterCard(demo::GlyphRenderer& glyphs, Bytes& ani, Bytes& sheet) {
+  Picture p(160, 80);
+  const std::string label = "CHAPTER 1";
+  for (size_t i = 0; i < label.size(); ++i)
+    Ink(p, glyphs.Render(static_cast<unsigned char>(label[i]), 13, 22), static_cast<int>(i) * 13 + 2, 54,
+        {120, 220, 255});
+  const char32_t title[] = {U'出', U'会', U'い'};
+  for (int k = 0; k < 3; ++k) Ink(p, glyphs.Render(title[k], 48, 48), 48 * k, 0, {230, 240, 255});
+  sheet = p.Bmp();
+  fixtures::AniSpec s;
+  s.sheet = "Demo00.bmp";
+  s.frames = {{0, 52, 120, 26, 60, 13}, {0, 0, 48, 48, 24, 24}, {48, 0, 48, 48, 24, 24}, {96, 0, 48, 48, 24, 24}};
+  s.sequences = {{{0, 1}, {1, 1}, {2, 1}, {3, 1}}};
+  ani = fixtures::MakeAni(s);
+}
+
+// The chapter's end picture: "END OF CHAPTER 1" in a frame.
+Bytes ChapterEndPicture(demo::GlyphRenderer& glyphs) {
+  Picture p(240, 40);
+  p.Frame(0, 0, 240, 40, {90, 160, 200});
+  p.Frame(2, 2, 238, 38, {40, 80, 110});
+  const std::string text = "END OF CHAPTER 1";
+  for (size_t i = 0; i < text.size(); ++i)
+    Ink(p, glyphs.Render(static_cast<unsigned char>(text[i]), 14, 24), static_cast<int>(i) * 14 + 8, 8,
+        {220, 235, 255});
+  return p.Bmp();
+}
+
+// "Hex2.ani": one hexagon cell (12 x 24, pointed at its top and bottom) with its hot
+// spot at its centre.
+void HexCell(Bytes& ani, Bytes& sheet) {
+  Picture p(12, 24);
+  for (int y = 0; y < 24; ++y) {
+    const int half = std::min(5, (23 - std::abs(y * 2 - 23)) / 3);  // 0 at the points, 5 along the sides
+    for (int x = 5 - half; x < 7 + half; ++x) {
+      const bool rim = y == 0 || y == 23 || x == 5 - half || x == 6 + half;
+      p.Set(x, y, rim ? Rgb{60, 200, 230} : Rgb{12, 50, 70});
+    }
+  }
+  sheet = p.Bmp();
+  fixtures::AniSpec s;
+  s.sheet = "Hex2.bmp";
+  s.frames = {{0, 0, 12, 24, 6, 12}};
+  s.sequences = {{{0, 1}}};
+  ani = fixtures::MakeAni(s);
+}
+
+// "Flow.ani": the current node's two markers (8 x 16 triangles pointing at
+// it) and the four scene icons (12 x 12).
+void FlowMarks(Bytes& ani, Bytes& sheet) {
+  Picture p(64, 16);
+  for (int y = 0; y < 16; ++y) {
+    const int reach = 8 - std::abs(y * 2 - 15) / 2;
+    for (int x = 0; x < reach; ++x) {
+      p.Set(x, y, {250, 220, 90});       // left marker, pointing right
+      p.Set(15 - x, y, {250, 220, 90});  // right marker, pointing left
+    }
+  }
+  p.Disc(22, 6, 4, {240, 240, 240});
+  p.Fill(30, 2, 38, 10, {240, 240, 240});
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x)
+      if (std::abs(x - 6) + std::abs(y - 6) <= 5) p.Set(40 + x, y, {240, 240, 240});
+  p.Fill(53, 1, 55, 11, {240, 240, 240});
+  p.Fill(49, 5, 59, 7, {240, 240, 240});
+  sheet = p.Bmp();
+  fixtures::AniSpec s;
+  s.sheet = "Flow.bmp";
+  s.frames = {{0, 0, 8, 16, 4, 8},    {8, 0, 8, 16, 4, 8},    {16, 0, 12, 12, 6, 6},
+              {28, 0, 12, 12, 6, 6}, {40, 0, 12, 12, 6, 6}, {52, 0, 12, 12, 6, 6}};
+  s.sequences = {{{0, 1}, {1, 1}}, {{2, 1}, {3, 1}, {4, 1}, {5, 1}}};
+  ani = fixtures::MakeAni(s);
+}
+
+void ChapterFiles(demo::GlyphRenderer& glyphs, std::map<std::string, std::vector<std::pair<std::string, Bytes>>>& rows) {
+  Bytes ani, sheet;
+  ChapterCard(glyphs, ani, sheet);
+  rows["Chapter"].push_back({"Demo00.ani", ani});
+  rows["Chapter"].push_back({"Demo00.bmp", sheet});
+  rows["Chapter"].push_back({"Demo00_end.bmp", ChapterEndPicture(glyphs)});
+  HexCell(ani, sheet);
+  rows["Bmp_adv"].push_back({"Hex2.ani", ani});
+  rows["Bmp_adv"].push_back({"Hex2.bmp", sheet});
+  FlowMarks(ani, sheet);
+  rows["Bmp_adv"].push_back({"Flow.ani", ani});
+  rows["Bmp_adv"].push_back({"Flow.bmp", sheet});
+  // The jingle: a rising figure of three tones that loops under the noise.
+  Bytes jingle = TonePcm(392.0, 392.0, 300, 0.3);
+  for (const Bytes& t : {TonePcm(523.3, 523.3, 300, 0.3), TonePcm(659.3, 784.0, 600, 0.3)})
+    jingle.insert(jingle.end(), t.begin(), t.end());
+  rows["Se_Adv"].push_back({"Chapter03.wav", testsupport::MakeWav({}, jingle)});
+}
+
 // The info-table rows of these screens; other tables keep their one zero row.
 Bytes ScreenTable(const char* member, size_t recordSize) {
   Bytes out;
@@ -714,6 +836,10 @@ Bytes ScreenTable(const char* member, size_t recordSize) {
     put(2, "Cg002.bmp");
     for (int32_t row = testsupport::kGalleryBackgroundFirst; row < testsupport::kGalleryBackgroundFirst + 3; ++row)
       put(static_cast<size_t>(row), testsupport::GalleryBackgroundName(row));
+  } else if (std::strcmp(member, "ChapterFlowInfo.dat") == 0) {
+    append(testsupport::ChapterFlowInfoRecordBytes(DemoChapter()));
+  } else if (std::strcmp(member, "FlowInfo.dat") == 0) {
+    for (const testsupport::FlowRecord& r : DemoScenes()) append(testsupport::FlowInfoRecordBytes(r));
   } else if (std::strcmp(member, "BGMInfo.dat") == 0) {
     append(testsupport::BgmInfoRowBytes("Demo01.wav", 0));
     append(testsupport::BgmInfoRowBytes("Demo02.wav", -1));
@@ -778,6 +904,9 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
     for (const std::string& page : e.pages) characters.merge(CharactersOf(page));
   }
   characters.merge(CharactersOf(demo::ToCp932("はじまり終了")));
+  const testsupport::ChapterFlowRecord chapter = DemoChapter();
+  for (const std::string& t : {chapter.heading, chapter.title, chapter.subtitle}) characters.merge(CharactersOf(t));
+  for (const testsupport::FlowRecord& r : DemoScenes()) characters.merge(CharactersOf(r.text));
 
   const std::pair<const char*, uint32_t> fonts[] = {{"g0612.fnt", 6}, {"g0816.fnt", 8}, {"g1224.fnt", 12},
                                                     {"g1632.fnt", 16}};
@@ -813,6 +942,7 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   rows["Bgm"].push_back({"Demo01.wav", MusicTrack()});
   rows["Bgm"].push_back({"Demo02.wav", Tone(330.0, 440.0, 1500, 0.25)});
   ScreenFiles(rows);
+  ChapterFiles(glyphs, rows);
 
   // System sounds: nine short chimes.
   for (int i = 1; i <= 9; ++i) {

@@ -11,6 +11,10 @@
 //             other than the calm one, glyph ink, the stage still behind
 //   closing   the last page: window fill, name plate, the calm face, ink,
 //             and nothing drawn above the window (the battle has ended)
+//   card      the chapter card: the two white lines met in the middle, the
+//             title's characters standing over the hexagon band, the frozen
+//             (black) scene above the band
+//   chapterend  the chapter end: grey noise over the whole screen
 //   dblist    the database's entry buttons and scroll bar, no page yet
 //   dbpage    its first entry's first page (two lines, the second long)
 //             beside the entry's face
@@ -35,6 +39,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -246,6 +251,35 @@ std::vector<Moment> Moments() {
   closing.probes.insert(closing.probes.end(), calm.begin(), calm.end());
   closing.probes.push_back(black);
   m.push_back(closing);
+
+  // The chapter card over the black scene the start-up leaves: the lines
+  // end at rows 241 and 242, the title's three characters stand at x 472..616
+  // over rows 192..240, the hexagon band lies within rows 150..330.
+  Moment card{"card", {}, false};
+  card.probes = {
+      {"the lower line", {0, 241, 640, 242, 4}, [](Rgb c, int, int) { return std::min({c.r, c.g, c.b}) > 230; }, -90},
+      {"the upper line", {0, 242, 640, 243, 4}, [](Rgb c, int, int) { return std::min({c.r, c.g, c.b}) > 230; }, -90},
+      {"the title's ink", {472, 192, 616, 240, 1}, [](Rgb c, int, int) { return std::min({c.r, c.g, c.b}) > 200; },
+       300},
+      {"the frozen scene above the band", {0, 0, 640, 120, 8}, Black, -97},
+  };
+  m.push_back(card);
+
+  // The chapter end: every pixel grey (the channels equal but for the 5-6-5
+  // rounding), and neighbouring pixels apart: noise, not a plain fill.
+  Moment chapterEnd{"chapterend", {}, false};
+  chapterEnd.probes.push_back({"grey everywhere", {0, 0, 560, 400, 4}, [](Rgb c, int, int) {
+                                 return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) <= 12 && c.g >= 40;
+                               },
+                               -95});
+  auto previous = std::make_shared<int>(-1);
+  chapterEnd.probes.push_back({"neighbours apart", {0, 100, 560, 101, 1}, [previous](Rgb c, int, int) {
+                                 const bool apart = *previous >= 0 && std::abs(c.g - *previous) > 6;
+                                 *previous = c.g;
+                                 return apart;
+                               },
+                               -30});
+  m.push_back(chapterEnd);
 
   // The database: buttons at x 504 in slots 0..2 (24 rows apart from y 72),
   // the scroll bar's thumb at x 415..429, the page text from (160, 72) in
