@@ -2,8 +2,9 @@
 # Plays the demo in the real window on a virtual X display (Xvfb, SDL's X11
 # driver) as a person would, with xdotool's mouse: waits until the chapter
 # card holds, then until the greeting holds, clicks through its two pages inside the message window, waits until
-# the fight holds on screen, waits for the message that follows the fight
-# (its time event ends it after 20 s at the latest), clicks, waits for the
+# the fight holds on screen, waits for the result board that follows the
+# fight (its time event ends it after 20 s at the latest), clicks it away,
+# waits for the outcome message, clicks, waits for the
 # closing page, clicks, waits for the chapter end's noise, and checks that
 # the program then ends by itself with status 0. Each moment is a screenshot (xwd) probed by PROBE; it holds when
 # three screenshots in a row pass with the same output (for a page, the same
@@ -89,7 +90,11 @@ click
 await page2 10
 click
 await fight 15
-await outcome 45
+await board 45
+# The board takes a decide once its panels have counted (a second or two).
+sleep 3
+click
+await outcome 20
 click
 await closing 10
 click

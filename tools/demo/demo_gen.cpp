@@ -482,6 +482,21 @@ Bytes MechSet(const std::string& stem) {
   return fixtures::MakeSpr(s);
 }
 
+// The default equipment's skills beyond the blow and the shot (record
+// numbers of their first grade), with the names and costs the result board
+// shows.
+struct EquippedSkill {
+  int base;
+  const char* name;
+  int cost;
+};
+constexpr EquippedSkill kEquippedSkills[] = {
+    {12, "キック", 24},   {69, "ダッシュ斬り", 40}, {99, "ミサイル", 60}, {168, "バリア", 90},
+    {6, "アッパー", 30},  {78, "レーザー", 75},    {51, "ブレード", 45}, {96, "ボム", 66},
+    {102, "ビーム", 80},  {135, "必殺技", 120},     {192, "ライフル", 36},
+};
+constexpr int kEquippedRecords = 195;
+
 // The kind's skills: a blow of one phase that hits once and knocks the
 // victim back, and a shot that fires a volley of three bullets. The player's
 // kind (roster row 0) keeps each skill in three grades, three records a
@@ -524,7 +539,21 @@ Bytes MechSkills(bool graded) {
   fire.frames = {g};
   shot.phases = {fire};
   if (!graded) return fixtures::MakeWaz({melee, shot});
-  return fixtures::MakeWaz({melee, melee, melee, shot, shot, shot});
+  // The rest of the default equipment, named and costed for the result
+  // board: blows in three grades a skill; the records between them unnamed.
+  std::vector<fixtures::WazRecord> records = {melee, melee, melee, shot, shot, shot};
+  for (int base = 6; base < kEquippedRecords; base += 3) {
+    fixtures::WazRecord r = melee;
+    std::string name;
+    int cost = 0;
+    for (const EquippedSkill& e : kEquippedSkills)
+      if (e.base == base) name = demo::ToCp932(e.name), cost = e.cost;
+    std::memset(r.bytes.data(), 0, 40);
+    std::memcpy(r.bytes.data(), name.data(), std::min<size_t>(name.size(), 39));
+    if (cost > 0) r.Put16(42, cost);
+    for (int g = 0; g < 3; ++g) records.push_back(r);
+  }
+  return fixtures::MakeWaz(records);
 }
 
 // The bullet table: type 0 flies at 8 pixels a frame, hits once and ends at
@@ -847,6 +876,115 @@ Bytes ScreenTable(const char* member, size_t recordSize) {
   return out;
 }
 
+// The result board's "SkillUp.ani" over "SkillUp.bmp": bands, section
+// labels, row frames and the panel plate (sequence 0), the hexagon pieces
+// (1), the flash bars (2), the right-hand labels (3), the experience gauge
+// (4), the lowest-cost mark (5), the digits and the sign (6), the level
+// marks (7), the leave hint (8) and the leave picture (9).
+void ResultBoard(demo::GlyphRenderer& glyphs, Bytes& ani, Bytes& sheet) {
+  Picture p(640, 344);
+  auto text = [&](int x, int y, const std::string& t, int w, int h, Rgb ink) {
+    for (size_t i = 0; i < t.size(); ++i) {
+      const demo::GlyphImage g = glyphs.Render(static_cast<unsigned char>(t[i]), w, h);
+      for (int gy = 0; gy < h; ++gy)
+        for (int gx = 0; gx < w; ++gx)
+          if (g.At(gx, gy) >= 96) p.Set(x + static_cast<int>(i) * (w - 1) + gx, y + gy, ink);
+    }
+  };
+  const Rgb edge{90, 200, 230}, ink{220, 250, 255};
+  std::vector<fixtures::AniFrame> frames;
+  std::vector<std::vector<fixtures::AniKey>> seqs(10);
+  auto add = [&](int seq, fixtures::AniFrame f) {
+    seqs[static_cast<size_t>(seq)].push_back({static_cast<uint32_t>(frames.size()), 1});
+    frames.push_back(f);
+  };
+  // Sequence 0.
+  p.Gradient(0, 0, 640, 40, {20, 60, 120}, {5, 15, 40});
+  p.Fill(0, 38, 640, 40, edge);
+  text(16, 10, "BATTLE RESULT", 16, 20, ink);
+  add(0, {0, 0, 640, 40, 0, 0});
+  p.Gradient(0, 40, 640, 52, {10, 50, 70}, {2, 10, 20});
+  p.Fill(0, 40, 640, 41, edge);
+  add(0, {0, 40, 640, 12, 0, 0});
+  const char* sections[4] = {"NEAR", "FAR", "MOVE", "ARMS"};
+  for (int i = 0; i < 4; ++i) {
+    p.Gradient(72 * i, 52, 72 * i + 70, 76, {30, 100, 140}, {10, 30, 60});
+    p.Frame(72 * i, 52, 72 * i + 70, 76, edge);
+    text(72 * i + 6, 56, sections[i], 12, 16, ink);
+    add(0, {72 * i, 52, 70, 24, 0, 0});
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int fx = i == 2 ? 0 : 300 * i, fy = i == 2 ? 106 : 76;
+    p.Frame(fx, fy, fx + 300, fy + 30, {40 + 30 * i, 120, 150});
+    p.Fill(fx, fy + 29, fx + 300, fy + 30, edge);
+    add(0, {fx, fy, 300, 30, 0, 0});
+  }
+  p.Gradient(300, 106, 620, 134, {20, 40, 60}, {8, 16, 24});
+  add(0, {300, 106, 320, 28, 0, 0});  // 9 the panel plate
+  p.Gradient(0, 136, 200, 164, {60, 60, 20}, {20, 20, 5});
+  add(0, {0, 136, 200, 28, 0, 0});  // 10 the level-up glow
+  for (int k = 11; k < 16; ++k) add(0, {200, 136, 8, 8, 0, 0});
+  for (int k = 16; k < 23; ++k) {
+    p.Fill(220, 136 + 5 * (k - 16), 260, 140 + 5 * (k - 16), edge);
+    add(0, {220, 136 + 5 * (k - 16), 40, 4, 0, 0});
+  }
+  // Sequence 1: hexagon outline, its light, the glow and the cell.
+  auto hexagon = [&](int cx, int cy, int r, Rgb c, bool filled) {
+    for (int y = -r; y <= r; ++y)
+      for (int x = -r; x <= r; ++x) {
+        const int d = std::max(std::abs(x) * 2 + std::abs(y), std::abs(y) * 2);
+        if (filled ? d <= 2 * r : (d <= 2 * r && d >= 2 * r - 3)) p.Set(cx + x, cy + y, c);
+      }
+  };
+  hexagon(12, 182, 11, {40, 90, 110}, false);
+  hexagon(36, 182, 11, {90, 220, 250}, false);
+  hexagon(60, 182, 11, {60, 140, 100}, true);
+  hexagon(84, 182, 11, {30, 80, 120}, true);
+  for (int k = 0; k < 4; ++k) add(1, {24 * k, 170, 24, 24, 12, 12});
+  // Sequence 2: the flash bars.
+  for (int k = 0; k < 7; ++k) {
+    p.Fill(100, 170 + 5 * k, 140, 174 + 5 * k, {140, 230, 250});
+    add(2, {100, 170 + 5 * k, 40, 4, 0, 0});
+  }
+  // Sequence 3: the right-hand labels.
+  const char* right[4] = {"EXP", "COST", "LEVEL", "SKILL"};
+  for (int k = 0; k < 4; ++k) {
+    text(150 * k + 4, 212, right[k], 12, 16, {120, 200, 230});
+    add(3, {150 * k, 210, 150, 20, 0, 0});
+  }
+  // Sequence 4: the experience gauge.
+  for (int x = 0; x < 129; ++x) p.Fill(x, 232, x + 1, 256, {40 + x, 120 + x / 2, 250 - x});
+  add(4, {0, 232, 129, 24, 0, 0});
+  // Sequence 5: the lowest-cost mark.
+  p.Frame(130, 232, 170, 244, {250, 220, 90});
+  text(133, 233, "MIN", 12, 11, {250, 220, 90});
+  add(5, {130, 232, 40, 12, 0, 0});
+  // Sequence 6: the digits 0..9 and the sign.
+  for (int k = 0; k < 11; ++k) {
+    text(180 + 8 * k, 232, k < 10 ? std::string(1, static_cast<char>('0' + k)) : "-", 9, 9, {250, 250, 160});
+    add(6, {180 + 8 * k, 232, 8, 9, 0, 0});
+  }
+  // Sequence 7: the level marks (a grade gained, the top grade).
+  text(272, 232, "UP!", 16, 16, {250, 160, 90});
+  add(7, {270, 232, 50, 16, 0, 0});
+  text(322, 232, "MAX", 16, 16, {250, 90, 200});
+  add(7, {320, 232, 50, 16, 0, 0});
+  // Sequence 8: the leave hint.
+  text(382, 232, "ESC: LEAVE", 16, 18, {200, 230, 250});
+  add(8, {380, 232, 250, 20, 0, 0});
+  // Sequence 9: the leave picture, centred.
+  p.Gradient(0, 258, 330, 342, {30, 50, 90}, {10, 15, 30});
+  p.Frame(0, 258, 330, 342, edge);
+  text(30, 286, "LEAVE THE RUN?", 20, 24, ink);
+  add(9, {0, 258, 330, 84, 165, 42});
+  sheet = p.Bmp();
+  fixtures::AniSpec a;
+  a.sheet = "SkillUp.bmp";
+  a.frames = frames;
+  a.sequences = seqs;
+  ani = fixtures::MakeAni(a);
+}
+
 void ScreenFiles(std::map<std::string, std::vector<std::pair<std::string, Bytes>>>& rows) {
   rows["Bmp_adv"].push_back({"Database.ani", testsupport::DatabaseAniBytes()});
   rows["Bmp_adv"].push_back({"DatabaseFace.ani", testsupport::DatabaseFaceAniBytes()});
@@ -907,6 +1045,8 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   const testsupport::ChapterFlowRecord chapter = DemoChapter();
   for (const std::string& t : {chapter.heading, chapter.title, chapter.subtitle}) characters.merge(CharactersOf(t));
   for (const testsupport::FlowRecord& r : DemoScenes()) characters.merge(CharactersOf(r.text));
+  for (const EquippedSkill& e : kEquippedSkills) characters.merge(CharactersOf(demo::ToCp932(e.name)));
+  characters.merge(CharactersOf(demo::ToCp932("パンチショット")));
 
   const std::pair<const char*, uint32_t> fonts[] = {{"g0612.fnt", 6}, {"g0816.fnt", 8}, {"g1224.fnt", 12},
                                                     {"g1632.fnt", 16}};
@@ -920,6 +1060,11 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   CursorMarks(ani, sheet);
   rows["Bmp_adv"].push_back({"Cursor.ani", ani});
   rows["Bmp_adv"].push_back({"Cursor.bmp", sheet});
+  ResultBoard(glyphs, ani, sheet);
+  rows["Bmp_adv"].push_back({"SkillUp.ani", ani});
+  rows["Bmp_adv"].push_back({"SkillUp.bmp", sheet});
+  rows["Se_Adv"].push_back({"SkillUp1.wav", Tone(1200.0, 1400.0, 40, 0.2)});
+  rows["Se_Adv"].push_back({"SkillUp2.wav", Tone(660.0, 1320.0, 400)});
 
   // The info tables: one zero record each but the music table's first row.
   for (int id = 0; id < kInfoTableCount; ++id) {

@@ -232,13 +232,26 @@ std::vector<Moment> Moments() {
   }
   m.push_back(fight);
 
-  // The outcome shows over the stage, which stays until the battle ends. Its
+  // The result board over the fight's last picture, darkened: the header
+  // band, the first row's name and cost gauge (cost 30 of 130, bright on the
+  // even rows), and the field of hexagon cells on the right.
+  Moment board{"board", {}, false};
+  board.probes = {
+      {"the header band", {0, 2, 640, 36, 4}, [](Rgb c, int, int) { return c.b > c.r + 15 && c.b > 30; }, -80},
+      {"the first row's name", {182, 40, 300, 56, 1}, [](Rgb c, int, int) { return std::min({c.r, c.g, c.b}) > 180; },
+       10},
+      {"the first row's cost gauge", {176, 59, 313, 66, 1}, [](Rgb c, int, int) { return c.r > 180 && c.b < 100; },
+       60},
+      {"the hexagon field", {480, 0, 640, 480, 2}, [](Rgb c, int, int) { return c.g > 60 && c.b > 80; }, 500},
+  };
+  m.push_back(board);
+
+  // The outcome shows once the board has faded out, over a black screen. Its
   // face is the serious one (time ran out, or the player's mech went down)
   // or the glad one (a win): never the calm one, whose eyes are two rows
   // tall above a straight mouth.
   Moment outcome{"outcome", Page()};
-  outcome.probes.push_back({"the stage's sky above the window", {0, 0, 640, 280, 8},
-                            [](Rgb c, int, int) { return SkyBetween(c, 0, 127); }, -85});
+  outcome.probes.push_back(black);
   outcome.probes.push_back({"a face other than the calm one", {64, 369, 76, 380, 1},
                             [](Rgb c, int x, int y) {
                               return (y == 369 && x < 68 && Skin(c, x, y)) || (y == 379 && x >= 69 && Skin(c, x, y));
