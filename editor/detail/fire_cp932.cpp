@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "editor/detail/details.h"
+#include "engine/services.h"
 
 namespace ed {
 
@@ -124,6 +125,31 @@ void ShowBoxes(Handle h, const BoxSel& s) {
   }
 }
 
+// Each box's place in the patterns the current phase's frames show: its
+// left, bottom and height; a box empty in all of them is disabled.
+void ShowBoxTexts(Handle h) {
+  bool seen[32] = {};
+  WazaPhase* p = CurrentPhase();
+  for (int f = 0; p && p->frames && f < p->frameCount; ++f) {
+    const AnimSequence* q = SPR_GetSequence(S().spriteSet, p->frames[f].action);
+    if (!q) continue;
+    for (const AnimStep& st : q->steps) {
+      const SpritePattern* pat = SPR_GetPattern(S().spriteSet, st.pattern);
+      if (!pat) continue;
+      for (int i = 0; i < 32; ++i) {
+        const RECT& b = pat->boxes[i];
+        if (b.left == 0 && b.top == 0 && b.right == 0 && b.bottom == 0) continue;
+        char text[48];
+        std::snprintf(text, sizeof text, "x%03dy:%03dz:%03d", static_cast<int>(b.left), static_cast<int>(b.bottom),
+                      static_cast<int>(b.bottom - b.top));
+        dlg::SetText(h, kBoxTextFirst + i, text);
+        seen[i] = true;
+      }
+    }
+  }
+  for (int i = 0; i < 32; ++i) dlg::Enable(h, kBoxTextFirst + i, seen[i]);
+}
+
 }  // namespace
 
 void RunBoxSelection(Handle owner, Base base) {
@@ -146,6 +172,7 @@ void RunBoxSelection(Handle owner, Base base) {
     auto* s = reinterpret_cast<BoxSel*>(base());
     if (e.note == dlg::Note::Init) {
       if (s) ShowBoxes(h, *s);
+      ShowBoxTexts(h);
       return;
     }
     if (e.note != dlg::Note::Command) return;

@@ -230,3 +230,42 @@ TEST_F(EditorSkill, RecoilLaunchSizeHoldsAtItsField) {
 }
 
 }  // namespace
+
+namespace {
+
+class EditorBullets : public EditorEnv {
+ protected:
+  void TearDown() override {
+    TAMA_Data_Del();
+    EditorEnv::TearDown();
+  }
+};
+
+TEST_F(EditorBullets, OutsideABattleTheEmptyTableIsNeverSaved) {
+  const std::vector<uint8_t> file = fixtures::MakeTama({WazRecord("shot")});
+  Write("Dat\\Waza\\Tama.dat", file);
+  ED_TamaEditor_Open();
+  const dlg::Handle rec = Open(118);
+  ASSERT_NE(rec, 0u);
+  EXPECT_EQ(Open(162), 0u) << "no record, no phase list";
+  hl::AnswerMessageBox(plat::win::mb::IdOk);
+  ASSERT_TRUE(hl::Click(rec, 1042));
+  hl::AnswerMessageBox(plat::win::mb::IdOk);
+  ASSERT_TRUE(hl::DoubleClick(rec, 1128, 0));
+  EXPECT_EQ(hl::MessageBoxes().size(), 2u);
+  EXPECT_EQ(Read("Dat\\Waza\\Tama.dat"), file);
+
+  // Loaded (as a battle does), the table is edited and saved.
+  ASSERT_EQ(TAMA_Data_Load(0), 1);
+  ED_TamaEditor_Open();
+  const dlg::Handle again = Open(118);
+  EXPECT_EQ(hl::Rows(again, 1128)[0], "  0 : shot");
+  EXPECT_FALSE(dlg::IsEnabled(again, 1044)) << "the group radios are disabled";
+  ASSERT_TRUE(hl::Type(again, 1754, "12"));
+  ASSERT_TRUE(hl::Click(again, 1042));
+  WazRecord saved("shot");
+  saved.Put16(44, 12);
+  EXPECT_EQ(Read("Dat\\Waza\\Tama.dat"), fixtures::MakeTama({saved}));
+}
+
+}  // namespace
