@@ -269,3 +269,29 @@ TEST_F(EditorBullets, OutsideABattleTheEmptyTableIsNeverSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorBullets, FrameEditorCancelBalancesEffectRegistrations) {
+  WazRecord shot("shot");
+  shot.phases[0].frames[0].Wait(4, 4).Action(3);
+  Write("Dat\\Waza\\Tama.dat", fixtures::MakeTama({shot}));
+  ASSERT_EQ(TAMA_Data_Load(0), 1);
+  EFT_Spr_Set(3);  // as the battle holds the type's actions
+  ED_TamaEditor_Open();
+  const dlg::Handle phase = Open(165);
+  ASSERT_NE(phase, 0u);
+  hl::OnModal([](dlg::Handle h) {
+    hl::Select(h, 1300, 8);  // action 7
+    EXPECT_EQ(g_EftBank.users[7], 1u);
+    EXPECT_EQ(g_EftBank.users[3], 0u);
+    hl::Close(h);
+  });
+  ASSERT_TRUE(hl::DoubleClick(phase, 1300, 0));
+  EXPECT_EQ(g_EftBank.users[7], 0u);
+  EXPECT_EQ(g_EftBank.users[3], 1u);
+  EXPECT_EQ(g_BulletTable.records[0].phases[0].frames[0].action, 3);
+  EFT_Spr_Del(3);
+}
+
+}  // namespace
