@@ -4,6 +4,7 @@
 // mode endings; and a board without its pictures or sounds still ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "adventure/objects/object_manager.h"
@@ -169,6 +170,30 @@ TEST_F(ResultScreenTest, PlayModeLeavesTheRunFromTheLeavePicture) {
   EXPECT_EQ(OpenResultScreen, nullptr);
   ContModeRecord.stage = 0;
   AdvCurrentSlot = -1;
+}
+
+// The finished board as the screen shows it: the first row's cost gauge
+// (cost 30 of 130: bright yellow on its even rows) and name ink, baked into
+// the held picture, and nothing of a gauge past the row's cost.
+TEST_F(ResultScreenTest, TheFinishedBoardShowsItsGauges) {
+  BattleResultScreen* s = Open();
+  Until(s, 2);
+  Frame();
+  int32_t r = 0, g = 0, b = 0;
+  // Unit 0 of row 0's gauge: (6, 0) of the gauge at (176, 59).
+  testsupport::MessageWorld::Channels(world_.Pixel(182, 59), r, g, b);
+  EXPECT_GT(r, 200);
+  EXPECT_GT(g, 200);
+  // Past unit 30 of the full cost nothing of the gauge is drawn.
+  testsupport::MessageWorld::Channels(world_.Pixel(176 + 6 + 40, 59), r, g, b);
+  EXPECT_LT(r, 100);
+  int ink = 0;
+  for (int32_t y = 40; y < 56; ++y)
+    for (int32_t x = 182; x < 294; ++x) {
+      testsupport::MessageWorld::Channels(world_.Pixel(x, y), r, g, b);
+      ink += std::min({r, g, b}) > 200;
+    }
+  EXPECT_GT(ink, 10);
 }
 
 // Hostile rows are drawn within their gauges, and the board still counts.
