@@ -225,7 +225,17 @@ void BackLog::Term() {
 
 void BackLog::Build() {
   image = new ImageSurface(640, 480, 0);
-  if (AdvRenderTarget != nullptr) AdvRenderTarget->Draw(image, 0, 0, kDrawCopy, 256);
+  image->Clear();
+  // The scene under the menus: the picture the transition holds when it has
+  // one (so the menu sliding away over it stays out), else the screen as it is.
+  if (ActiveTransition != nullptr && ActiveTransition->state == 1) {
+    ImageSurface* screen = AdvRenderTarget;
+    AdvRenderTarget = image;
+    ActiveTransition->Draw();
+    AdvRenderTarget = screen;
+  } else if (AdvRenderTarget != nullptr) {
+    AdvRenderTarget->Draw(image, 0, 0, kDrawCopy, 256);
+  }
   image->FillRect(0, 0, 640, 480, Rgb(16, 48, 16), kDrawAdditive, 256);
 
   std::vector<const BackLogEntry*> entries;

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "screens/services.h"
 #include "screens/menus/menus.h"
+#include "tests/support/chapter_fixtures.h"
 #include "tests/support/message_fixtures.h"
 #include "tests/support/message_world.h"
 #include "tests/support/pac_writer.h"
@@ -346,6 +347,37 @@ TEST_F(SaveMenuTest, DetailPanelShowsTheSlotsPictureAndRecords) {
   ASSERT_TRUE(menu->panel->image->Lock());
   EXPECT_EQ(menu->panel->image->pixels[(20 + 5) * menu->panel->image->pitch + 16 + 7], 0) << "a black thumbnail";
   menu->panel->image->Unlock();
+}
+
+// A row's chapter title takes the chapter's colour; an index from data
+// outside the eight colours takes the first.
+TEST_F(SaveMenuTest, ChapterColoursComeFromTheTableWithinItsEight) {
+  struct Case {
+    int32_t colour;
+    int32_t r, g, b;  // the colour the title is drawn in
+  };
+  const ChapterFlowInfoRow kept = ChapterFlowInfo[0];
+  for (const Case c : {Case{1, 200, 200, 32}, Case{9, 48, 200, 160}, Case{-2, 48, 200, 160}}) {
+    testsupport::ChapterFlowRecord record;
+    record.title = "T";
+    record.colour = c.colour;
+    const std::vector<uint8_t> bytes = testsupport::ChapterFlowInfoRecordBytes(record);
+    ASSERT_EQ(bytes.size(), sizeof(ChapterFlowInfoRow));
+    std::memcpy(&ChapterFlowInfo[0], bytes.data(), bytes.size());
+    g_GameState->chapter = 0;
+    ASSERT_EQ(AdvSaveGame(0, 0), 1);
+    SaveMenu* menu = Open(1);
+    // The gradient of the 16-row glyph passes its colour on its 12th row.
+    int32_t r = 0, g = 0, b = 0;
+    At(Row(menu, 0)->image, 79, 12 + 11, r, g, b);
+    EXPECT_NEAR(r, c.r, 24) << c.colour;
+    EXPECT_NEAR(g, c.g, 24) << c.colour;
+    EXPECT_NEAR(b, c.b, 24) << c.colour;
+    GamePad.pressed = padbits::X;
+    Frame();
+    for (int i = 0; i < 20; ++i) Frame();
+  }
+  ChapterFlowInfo[0] = kept;
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "platform/debug.h"
 #include "tools/demo/battle_parts.h"
 #include "tools/demo/glyphs.h"
+#include "tools/demo/menu_parts.h"
 #include "tools/demo/voices.h"
 
 namespace {
@@ -1047,6 +1048,7 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   for (const testsupport::FlowRecord& r : DemoScenes()) characters.merge(CharactersOf(r.text));
   for (const EquippedSkill& e : kEquippedSkills) characters.merge(CharactersOf(demo::ToCp932(e.name)));
   characters.merge(CharactersOf(demo::ToCp932("パンチショット")));
+  characters.merge(CharactersOf(demo::MenuFontTexts()));
 
   const std::pair<const char*, uint32_t> fonts[] = {{"g0612.fnt", 6}, {"g0816.fnt", 8}, {"g1224.fnt", 12},
                                                     {"g1632.fnt", 16}};
@@ -1057,6 +1059,7 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   rows["Bmp_adv"].push_back({"Message.ani", ani});
   rows["Bmp_adv"].push_back({"Message.bmp", sheet});
   rows["Bmp_adv"].push_back({"Loading.bmp", LoadingPicture(glyphs)});
+  for (auto& member : demo::MenuParts(glyphs)) rows["Bmp_adv"].push_back(std::move(member));
   CursorMarks(ani, sheet);
   rows["Bmp_adv"].push_back({"Cursor.ani", ani});
   rows["Bmp_adv"].push_back({"Cursor.bmp", sheet});
