@@ -52,7 +52,13 @@ void mSCR_Script_Resume();
 // Battle end and skill experience
 // ---------------------------------------------------------------------------
 
-// The result phases of game mode 6: 1 go on, 0 wait, 2 finished.
+// The result phases of game mode 6: 1 go on, 0 wait, 2 finished. The
+// fight's experience is granted and the result board shown; once it has
+// closed the script resumes in game mode 4, or, after a continuous-mode
+// stage (BattleKind 5), game mode 7 follows. In the continuous mode's replay
+// playback (BattleKind 6) no board is shown and game mode 7 follows at once.
+// A run ended from the board sets the game state's run-over word
+// (AdvGetRunOverWord) for the continuous mode to read.
 int BAT_EndPhase_Proc();
 
 // ---------------------------------------------------------------------------
