@@ -344,7 +344,7 @@ intptr_t SYS_WndProc(win::Msg msg, uintptr_t wParam, intptr_t /*lParam*/) {
       if (!g_shell.fullScreen) ActivationStep(wParam != 0);
       return 0;
     case win::Msg::ActivateApp:
-      if (wParam == 0 && g_shell.fullScreen) {
+      if (wParam == 0 && g_shell.fullScreen && !plat::dlg::AnyShown()) {
         Paused = 1;
         SPR_SaveAllBitmaps();
       }

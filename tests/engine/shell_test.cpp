@@ -17,6 +17,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/debug.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/registry.h"
@@ -380,6 +381,21 @@ TEST_F(ShellTest, InactiveWindowPausesFrames) {
   SYS_WndProc(win::Msg::Activate, 1, 0);
   EXPECT_EQ(Paused, 0u);
   SYS_WndProc(win::Msg::ActivateApp, 0, 0);  // full screen: deactivating the program pauses
+  EXPECT_EQ(Paused, 1u);
+}
+
+TEST_F(ShellTest, FocusOnADialogDoesNotPause) {
+  Start(false);
+  plat::dlg::headless::Reset();
+  plat::dlg::Template t;
+  t.id = 1;
+  const plat::dlg::Handle h = plat::dlg::Create(t, 0, [](plat::dlg::Handle, const plat::dlg::Event&) {});
+  ASSERT_NE(h, 0u);
+  SYS_WndProc(win::Msg::Activate, 0, 0);
+  SYS_WndProc(win::Msg::ActivateApp, 0, 0);
+  EXPECT_EQ(Paused, 0u);
+  plat::dlg::Destroy(h);
+  SYS_WndProc(win::Msg::Activate, 0, 0);
   EXPECT_EQ(Paused, 1u);
 }
 
