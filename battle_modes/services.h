@@ -65,9 +65,57 @@ int BAT_EndPhase_Proc();
 // Battle menu
 // ---------------------------------------------------------------------------
 
+// The battle menu's one record (zero at program start); the demo arena
+// shares it. List states: 0 closed, 1 open requested, 2 open and taking
+// input, 3 closing (the mech list: description view), then the values at
+// which a closed window's resources go (4 for the command and skill lists;
+// the mech list closes at 4 and releases at 5).
+struct BMenuState {
+  int32_t portraitSheet;   // "Bmp\BatParts\MekaPnl.grp", -1 none
+  int32_t pilotSheet;      // "Bmp\BatParts\PilotPnl.grp", -1 none
+  uint8_t listGraphics;    // use count of the two sheets
+  int32_t mechFirstRow;    // roster row in the mech list's first row
+  TASK* mechBackdrop;
+  TASK* panel;             // the open description panel, or null
+  TASK* mechList;
+  int32_t mechListState;
+  TASK* skillList;
+  int32_t skillListState;
+  int32_t skillFirstRow;
+  TASK* commandList;
+  int32_t commandListState;
+  int32_t chosenCommand;   // 0..6
+  uint8_t menuGraphics;    // use count of the menu pictures
+  int32_t menuSheet;       // "Bmp\Menu\Menu.grp", -1 none
+  int32_t partsSheet;      // "Bmp\BatParts\Parts.grp", -1 none
+  int8_t state;            // 0..24
+  int32_t playerMech;      // roster row of the player side (default 0)
+  int32_t opponentMech;    // roster row of the opponent side (default 14)
+  int32_t chosenSkill;     // the skill control mode 3 fires
+  TASK* arenaPanel;
+  uint8_t arenaLayout;     // 1 view at the top, 0 lower
+  int32_t arenaSkill;
+  int32_t arenaCountdown;
+};
+extern BMenuState BMenu;
+
 void BMENU_Init();
-// One frame of game mode 3.
+// One frame of game mode 3 (2 once the menu has left the mode).
 int BMENU_Run();
+
+// What the menu and the demo arena share: the field shown (1: the stage
+// views with the battle tasks running) or the menu's background (0); the
+// counted menu pictures; the practice layout of mech IDs 0 and 1 and their
+// removal.
+void BMENU_ShowField(int on);
+void BMENU_LoadGraphics();
+void BMENU_FreeGraphics();
+void BMENU_PlaceMechs();
+void BMENU_RemoveMechs();
+// The mech list dispatcher: the handler of the list state, with the side;
+// 1 on the frame the player cancels the list and on the frame the closed
+// list releases its pictures.
+int BMENU_MechList_Run(int side);
 
 // ---------------------------------------------------------------------------
 // List-window kit
@@ -331,8 +379,6 @@ void GAUGE_SetPos(TASK* mech, int32_t x, int32_t y);
 
 // Frames of the current fight.
 extern uint32_t BattleFrame;
-// The practice skill the battle menu sets for control mode 3, -1 none.
-extern int32_t PracticeWaza;
 // The battle-end countdown (frames), started by the defeat of the player or
 // of the last enemy.
 void BAT_EndCountdown_Set(int frames);

@@ -5,16 +5,6 @@
 #include "battle/services.h"
 #include "battle_modes/director/director.h"
 
-// Battle menu -----------------------------------------------------------------------
-
-// List-window kit: its ease modes, 0 at start-up.
-ListEasingOptions ListEasing;
-
-// Stand-in: no menu state yet.
-void BMENU_Init() {}
-// Stand-in: no menu to run.
-int BMENU_Run() { return 0; }
-
 // Continuous and extra modes -----------------------------------------------------
 
 // Stand-in: the mode is left at once.
@@ -26,7 +16,6 @@ int HELL_Run() { return 2; }
 
 // What the mech task, the hit code and the defeat sequence call ----------------------
 
-int32_t PracticeWaza = -1;
 // The end countdown is the event delay the battle clock counts down.
 void BAT_EndCountdown_Set(int frames) { EventDelay = static_cast<int8_t>(frames < 127 ? frames : 127); }
 // Stand-in until the extra mode: amounts unscaled.

@@ -693,8 +693,8 @@ int32_t CtrlTest(TASK* t, int) {
   int direction = -1;
   if (!ControlCommon(t, &direction)) return TASK_KILL;
   MekaDataBlock* m = MEKA_Block(t);
-  if ((GamePad.pressed & padbits::Z) && PracticeWaza >= 0 && m->heat == 0 && m->posture != 3 && !DownRuns(t))
-    WAZA_Start(t, PracticeWaza);
+  if ((GamePad.pressed & padbits::Z) && BMenu.chosenSkill >= 0 && m->heat == 0 && m->posture != 3 && !DownRuns(t))
+    WAZA_Start(t, BMenu.chosenSkill);
   return t->next;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "tests/support/adventure_data.h"
 #include "tests/support/battle_harness.h"
+#include "tests/support/menu_files.h"
 
 namespace testsupport {
 
@@ -26,6 +27,7 @@ DirectorWorld::DirectorWorld(const std::string& script, uint32_t seed,
 
   WriteArena(p.folder(), 64, 32, 1, {}, spawnPoints);
   WriteHarnessKinds(p.folder());
+  WriteMenuFiles(p.folder());
   if (!StartBattleEngine()) return;
   plat::input::headless::Reset();
   INP_Init();
@@ -35,6 +37,8 @@ DirectorWorld::DirectorWorld(const std::string& script, uint32_t seed,
   // Both clocks outlive a battle (and so a world): each world starts from 0.
   mSCR_Clock_Reset();
   BattleFrame = 0;
+  BMENU_Init();
+  EVT_Init();
   SYS_SetGameMode(GM_START);
   ok_ = true;
 }
@@ -55,6 +59,11 @@ void DirectorWorld::Frame(std::initializer_list<int> keys) {
   for (int k : keys) plat::input::headless::SetKey(k, true);
   plat::fakeclock::Advance(FrameInterval + 1);
   SYS_FrameDispatch();
+}
+
+void DirectorWorld::Mouse(int32_t x, int32_t y, bool left, bool right, bool middle) {
+  plat::input::headless::SetMouseClient(x, y);
+  plat::input::headless::SetMouseButtons(left, right, middle);
 }
 
 uint64_t DirectorWorld::StateHash() {

@@ -1,9 +1,11 @@
 // A headless battle staged by a compiled script: a temporary game folder
 // with the adventure's start-up data (the script as "Title.bin"), a stage map
 // "arena", two mech kinds (rows 0 "Hero" and 1 "Rival", sprite sets and one
-// strike each), the task pool, sprites and the adventure started; frames run
-// through the shell's game-mode dispatch on the test clock, with the keys a
-// frame holds down (scan codes) read through the headless keyboard.
+// strike each), the battle menu's files (menu_files.h: its sheets, map
+// "09_01_00" and row 14), the task pool, sprites and the adventure started;
+// frames run through the shell's game-mode dispatch on the test clock, with
+// the keys a frame holds down (scan codes) read through the headless
+// keyboard and the mouse as last set.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -31,6 +33,8 @@ class DirectorWorld {
   const std::string& folder() const;
   // One frame of the shell in the current game mode.
   void Frame(std::initializer_list<int> keys = {});
+  // The headless mouse from the next frame on: position and buttons held.
+  static void Mouse(int32_t x, int32_t y, bool left = false, bool right = false, bool middle = false);
   // Mech positions, health, bars and motion states, both battle clocks, the
   // game and wait modes and the generator's state.
   static uint64_t StateHash();
