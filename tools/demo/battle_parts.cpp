@@ -177,6 +177,9 @@ std::vector<uint8_t> PartsSheet(GlyphRenderer& glyphs, const std::vector<fixture
     const int lx = static_cast<int>(r / 24) * 84, ly = static_cast<int>(r % 24) * 8 + 144;
     DrawText(s, glyphs, lx + 1, ly, roster[r].name, 8, 8, white, soft);
   }
+  // The battle menu's plate of a mech not yet named (252, 168)-(336, 176).
+  s.HGradient(252, 168, 336, 176, {60, 70, 110}, {20, 24, 44});
+  DrawText(s, glyphs, 252 + 14, 168, "UNKNOWN", 8, 8, soft, soft);
   // The label of an unlisted mech.
   DrawText(s, glyphs, 252 + 1, 328, "- ? - ? -", 8, 8, soft, soft);
   // Special gauge: 11 wide, filled from the bottom; gold when full.

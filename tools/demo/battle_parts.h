@@ -1,5 +1,6 @@
 // The demo's battle HUD sheets, drawn by code: "Bmp/BatParts/Parts.grp"
-// (gauge frame, plates, bar strips, chips, name labels, special gauge),
+// (gauge frame, plates, bar strips, chips, name labels, special gauge, the
+// battle menu's plate of a mech not yet named),
 // "HitCnt.grp" (the combo counters' big digits, their glow and labels),
 // "Practice.grp" (the skill panel's digit strips, bars, separators, icons and
 // unit marks), "MekaPnl.grp" (a face for every kind of the roster) and

@@ -41,6 +41,7 @@
 #include "tests/support/sprite_files.h"
 #include "platform/debug.h"
 #include "tools/demo/battle_parts.h"
+#include "tools/demo/battle_menu_parts.h"
 #include "tools/demo/glyphs.h"
 #include "tools/demo/menu_parts.h"
 #include "tools/demo/voices.h"
@@ -636,7 +637,7 @@ Bytes EffectSet(Bytes& sheet) {
 // (row 20) and in front of rock (row 29). Mechs walk on the floor band: y is
 // depth there and height is drawn upwards. The sky, the grass edge, the rock
 // and the outer columns are solid (attribute A bit 0); the floor is not.
-void StageMap(Bytes& map, Bytes& chips) {
+void StageMap(Bytes& map, Bytes& chips, bool menuField = false) {
   chips = fixtures::MakeSheet(16 * 8, 16 * 2, [](int x, int y) -> uint16_t {
     const int chip = (y / 16) * 8 + x / 16, cx = x % 16, cy = y % 16;
     if (chip < 8) {
@@ -658,6 +659,7 @@ void StageMap(Bytes& map, Bytes& chips) {
   m.backdrops[0] = RECT{0, 0, 640, 480};
   m.spawnPoints[0] = {160, 400};
   m.spawnPoints[1] = {480, 400};
+  if (menuField) m.placementPoints[0] = {640, 400};
   for (uint32_t y = 0; y < 30; ++y)
     for (uint32_t x = 0; x < 80; ++x) {
       uint16_t chip;
@@ -1126,36 +1128,50 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   WriteBytes(out / "SE" / "Ganbare.wav", Tone(523.3, 784.0, 200));
   WriteBytes(out / "Wav" / "Ganbare.wav", Tone(523.3, 784.0, 200));
 
-  // The battle's files: the roster of two kinds, their sprite sets, sheets
-  // and skills, and the effect set.
-  const std::pair<const char*, Rgb> kinds[] = {{"Demo01", {90, 150, 250}}, {"Demo02", {250, 110, 90}}};
-  std::vector<fixtures::RosterRow> roster(2);
+  // The battle's files: the roster of the two kinds of the fight and, at
+  // row 14, the battle menu's opponent; their sprite sets, sheets, skills
+  // and pilots' faces; the effect set.
+  const std::pair<int, std::pair<const char*, Rgb>> kinds[] = {
+      {0, {"Demo01", {90, 150, 250}}}, {1, {"Demo02", {250, 110, 90}}}, {14, {"Demo03", {120, 220, 120}}}};
+  std::vector<fixtures::RosterRow> roster(15);
   roster[0].name = demo::ToCp932("アオバ");
   roster[1].name = demo::ToCp932("アカネ");
-  for (size_t k = 0; k < 2; ++k) {
-    const std::string stem = kinds[k].first;
-    roster[k].stem = stem;
+  roster[14].name = demo::ToCp932("ミドリ");
+  roster[0].face = 0;
+  roster[1].face = 1;
+  roster[14].face = 2;
+  roster[1].range = 2;
+  roster[14].range = 3;
+  for (const auto& [row, kind] : kinds) {
+    const std::string stem = kind.first;
+    roster[static_cast<size_t>(row)].stem = stem;
     WriteBytes(out / "Bmp" / "Meka" / (stem + ".spr"), MechSet(stem));
-    WriteBytes(out / "Bmp" / "Meka" / (stem + ".grp"), MechSheet(kinds[k].second));
-    WriteBytes(out / "Dat" / "Waza" / (stem + ".waz"), MechSkills(k == 0));
+    WriteBytes(out / "Bmp" / "Meka" / (stem + ".grp"), MechSheet(kind.second));
+    WriteBytes(out / "Dat" / "Waza" / (stem + ".waz"), MechSkills(row == 0));
   }
   WriteBytes(out / "Dat" / "Meka.dat", fixtures::MakeRoster(roster));
   // The debug editor's names of the sprite actions, by kind and for the
   // effect set.
   const std::vector<std::string> mechActions = {"/ sprite actions", "stand", "walk", "dash", "jump", "fall",
                                                 "land", "guard", "hit", "down", "rise", "strike"};
-  for (const auto& kind : kinds)
+  for (const auto& [row, kind] : kinds)
     WriteBytes(out / "Dat" / "ActList" / (std::string(kind.first) + ".txt"), fixtures::MakeActionList(mechActions));
   WriteBytes(out / "Dat" / "ActList" / "ｴﾌｪｸﾄ.txt",
              fixtures::MakeActionList({"/ effect actions", "smoke", "spark", "shot", "hit_small", "hit_large"}));
-  for (const demo::DemoFile& f : demo::BattleVoices({kinds[0].first, kinds[1].first})) WriteBytes(out / f.path, f.bytes);
+  for (const demo::DemoFile& f : demo::BattleVoices({"Demo01", "Demo02", "Demo03"})) WriteBytes(out / f.path, f.bytes);
   for (const demo::DemoFile& f : demo::BattleParts(glyphs, roster)) WriteBytes(out / f.path, f.bytes);
-  for (const auto& kind : kinds) WriteBytes(out / "Dat" / "Cpu" / (std::string(kind.first) + ".cpu"), ComputerProgram());
+  for (const demo::DemoFile& f : demo::BattleMenuParts(glyphs, roster)) WriteBytes(out / f.path, f.bytes);
+  for (const auto& [row, kind] : kinds)
+    WriteBytes(out / "Dat" / "Cpu" / (std::string(kind.first) + ".cpu"), ComputerProgram());
   WriteBytes(out / "Dat" / "Waza" / "Tama.dat", BulletTable());
   Bytes map, chips;
   StageMap(map, chips);
   WriteBytes(out / "Bmp" / "Map" / "Demo.map", map);
   WriteBytes(out / "Bmp" / "Map" / "Demo.grp", chips);
+  // The battle menu's field: the same stage with its first placement point
+  // in the middle of the floor.
+  StageMap(map, chips, true);
+  WriteBytes(out / "Bmp" / "Map" / "09_01_00.map", map);
   const Bytes effectSet = EffectSet(sheet);
   WriteBytes(out / "Bmp" / "Effect" / "Effect.spr", effectSet);
   WriteBytes(out / "Bmp" / "Effect" / "Effect.grp", sheet);
