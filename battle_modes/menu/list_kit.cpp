@@ -151,7 +151,8 @@ void DrawPictureDefault(int32_t object) {
   if (r == nullptr) return;
   ListClip clip(r);
   if (clip.empty()) return;
-  DD_Blt(Target(), p->x, p->y, SPR_GetBitmapSurface(t->disp->bitmap), nullptr, 0);
+  // Plain: no effect, the colour key as in every blit.
+  DD_Blt(Target(), p->x, p->y, SPR_GetBitmapSurface(t->disp->bitmap), nullptr, 1);
 }
 
 void DrawPicture(int32_t object) {
