@@ -303,6 +303,7 @@ int StateView(int) {
 }
 
 int StateReleased(int) {
+  BMenu.mechBackdrop = nullptr;  // it went with the window
   BMENU_FreeListGraphics();
   BMenu.mechListState = 0;
   return 1;

@@ -409,6 +409,13 @@ TEST_F(MenuKit, TheDescriptionPanelRevealsWhatEncountersAllow) {
   EXPECT_EQ(pixel(100, 326), DD_PackColor(255, 96, 96));  // 1 < 2: the text too
   paint(0, 0, false, false);
   EXPECT_EQ(barsEnd(0), 96 + 9 + 129);  // step 0 shows everything
+  // A class outside the three names shows none (and reads no name).
+  for (int8_t cls : {int8_t{3}, int8_t{-1}, int8_t{100}}) {
+    row.mechClass = cls;
+    paint(0, 0, false, false);
+    EXPECT_EQ(barsEnd(0), 96 + 9 + 129);
+  }
+  row.mechClass = 0;
   SPR_ReleaseBitmap(&id);
 
   TASK* panel = BMENU_Panel_Make(nullptr, 14, 16, 16, 15);

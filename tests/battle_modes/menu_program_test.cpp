@@ -235,8 +235,12 @@ TEST_F(MenuProgram, TheSkillRoadGoesThroughTheMechListAndBack) {
   for (int i = 0; i < 8; ++i) Frame();
   EXPECT_EQ(BMenu.mechListState, 2);
   EXPECT_EQ(BMenu.skillListState, 0);
-  // The mech list's own cancel closes it and the command list opens again.
+  // The mech list's own cancel closes it, puts the sides back to rows 0 and
+  // 14, and the command list opens again.
+  BMenu.opponentMech = 3;
   Press(kKeyX);
+  EXPECT_EQ(BMenu.playerMech, 0);
+  EXPECT_EQ(BMenu.opponentMech, 14);
   for (int i = 0; i < 12; ++i) Frame();
   EXPECT_EQ(BMenu.mechListState, 0);
   EXPECT_EQ(BMenu.commandListState, 2);
