@@ -251,6 +251,7 @@ TEST_F(MenuProgram, StartBattleResumesTheScriptWithEverythingReleased) {
   ToCommand(6);
   Frame({kKeyZ});
   EXPECT_EQ(GameMode, GM_NORMAL);
+  EXPECT_EQ(AdvWaitMode, 1);
   EXPECT_EQ(BMenu.state, 0);
   for (int i = 0; i < 10 && BMenu.commandList != nullptr; ++i) Frame();
   EXPECT_EQ(BMenu.commandList, nullptr);
