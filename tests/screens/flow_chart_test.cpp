@@ -246,6 +246,46 @@ TEST_F(FlowChartTest, OneShownCardCentresTheCameraWhateverTheDrag) {
   EXPECT_EQ(closing, 16 + 1);
 }
 
+TEST_F(FlowChartTest, EdgesAndThePadScrollAChartTallerThanTheScreen) {
+  g_SystemBlock.ItemGot[23] = 1;
+  g_GameState->chapterRow = 0;
+  // Rows 0..19: the cards run from y 80 to 1068, the camera from y 10 to 618.
+  std::vector<ChapterFlowRecord> chapters;
+  for (int32_t row = 0; row < 20; ++row) chapters.push_back(Chapter(0, row));
+  world_.Load(chapters, {});
+  FlowChart* chart = Open();
+  Opened(chart);
+  EXPECT_EQ(chart->chapterBounds.minY, 10);
+  EXPECT_EQ(chart->chapterBounds.maxY, 1068 - 450);
+  const int32_t start = flow::ChapterCamera.y;
+  EXPECT_EQ(start, 10);  // card 0 at 80 - 240, held at the top
+  // The mouse on the last row: the speed grows by 8 a frame up to 32.
+  std::vector<int32_t> ys;
+  for (int i = 0; i < 6; ++i) {
+    MouseRecord.x = 300, MouseRecord.y = 479;
+    Frame();
+    ys.push_back(flow::ChapterCamera.y - start);
+  }
+  EXPECT_EQ(ys, (std::vector<int32_t>{8, 24, 48, 80, 112, 144}));
+  // Away from the edge it slows down by 8 a frame and stops.
+  MouseRecord.y = 300;
+  Frames(4);
+  EXPECT_EQ(chart->speed.y, 0);
+  EXPECT_EQ(flow::ChapterCamera.y - start, 144 + 24 + 16 + 8);
+  // The pad's up bit scrolls back, and the top bound holds.
+  for (int i = 0; i < 30; ++i) {
+    GamePad.held = 0x1;
+    Frame();
+  }
+  EXPECT_EQ(flow::ChapterCamera.y, 10);
+  // Cards narrower than the screen: no sideways scrolling at the edge.
+  MouseRecord.x = 639;
+  Frames(5);
+  EXPECT_EQ(flow::ChapterCamera.x, 0);
+  chart->BeginClose();
+  Frames(20);
+}
+
 TEST_F(FlowChartTest, SceneViewSelectsAcrossViewsAndShowsPopupsOfCompletedScenes) {
   g_SystemBlock.ItemGot[21] = 1;
   g_SystemBlock.ItemGot[23] = 1;
