@@ -6,7 +6,6 @@
 
 #include "adventure/files/file_stream.h"
 #include "adventure/files/pac_archive.h"
-#include "adventure/media/sound_cache.h"
 #include "adventure/objects/object_manager.h"
 #include "adventure/runtime/adv_runtime.h"
 #include "adventure/settings/info_tables.h"
@@ -97,18 +96,14 @@ ChapterWorld::ChapterWorld(const std::vector<std::string>& leaveOut, int32_t car
       !chapter_->AddPac("chapter.pac"))
     return;
   AdvGroups[kGroupChapter] = chapter_.get();
-  AdvSoundCache = new SoundCache;
-  AdvSoundCache->Init();
   Load({}, {});
   ok = true;
 }
 
 ChapterWorld::~ChapterWorld() {
-  // The objects go first: they give their sounds and pictures back.
+  // The objects go first, while the chapter group they read is still there.
   AdvDestroyObjectManager();
   AdvCreateObjectManager();
-  delete AdvSoundCache;
-  AdvSoundCache = nullptr;
   AdvGroups[kGroupChapter] = nullptr;
 }
 

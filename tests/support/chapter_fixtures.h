@@ -10,7 +10,6 @@
 #include "tests/support/message_world.h"
 
 class PacArchive;
-class SoundCache;
 
 namespace testsupport {
 
@@ -45,8 +44,7 @@ std::vector<uint8_t> FlowInfoRecordBytes(const FlowRecord& r);
 
 // The message world with a chapter group ("Card.ani" of 4 frames, its sheet
 // and "Card_end.bmp", 64 x 32), and in the main group "Hex2.ani", "Flow.ani",
-// their sheets and "Chapter03.wav"; a sound cache. Members can be left out
-// by name. The chapter-flow and flow tables are emptied and filled by Load.
+// their sheets and "Chapter03.wav". Members can be left out by name. The chapter-flow and flow tables are emptied and filled by Load.
 class ChapterWorld {
  public:
   explicit ChapterWorld(const std::vector<std::string>& leaveOut = {}, int32_t cardFrames = 4);

@@ -88,8 +88,6 @@ ScreenWorld::ScreenWorld(const std::vector<int32_t>& thumbnails, const std::vect
   AdvGroups[kGroupMain] = main_.get();
   AdvGroups[kGroupThumbnail] = thumbnails_.get();
   for (int i = 0; i < kSystemSounds; ++i) AdvSystemSounds[i] = new RecordingSound(i + 1, &plays_);
-  AdvSoundCache = new SoundCache;
-  AdvSoundCache->Init();
   AdvBgmPlayer = new StreamSound;
   CurrentBgm = -1;
   ok = true;
@@ -102,8 +100,6 @@ ScreenWorld::~ScreenWorld() {
   delete AdvBgmPlayer;
   AdvBgmPlayer = nullptr;
   CurrentBgm = -1;
-  delete AdvSoundCache;
-  AdvSoundCache = nullptr;
   for (SoundBuffer*& s : AdvSystemSounds) {
     delete s;
     s = nullptr;
