@@ -124,7 +124,12 @@ class ByteReader {
       ok_ = false;
       return nullptr;
     }
-    if (!data_) return &kNone;
+    // Without bytes only an empty read can pass.
+    if (!data_) {
+      if (n == 0) return &kNone;
+      ok_ = false;
+      return nullptr;
+    }
     const uint8_t* p = data_ + pos_;
     pos_ += n;
     return p;
