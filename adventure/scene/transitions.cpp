@@ -8,6 +8,7 @@
 #include "adventure/runtime/adv_runtime.h"
 #include "adventure/runtime/runtime_functions.h"
 #include "adventure/scene/cell_transitions.h"
+#include "adventure/scene/story_transitions.h"
 #include "adventure/settings/info_tables.h"
 #include "adventure/state/game_state.h"
 #include "battle/services.h"
@@ -344,8 +345,12 @@ ScreenObject* AdvMakeTransition(TransitionKind kind) {
       return new CellTransition;
     case TransitionKind::kBlockFlip:
       return new BlockFlipTransition;
-    default:
-      // The dive, logout and abort transitions are made once they are built.
-      return nullptr;
+    case TransitionKind::kDive:
+      return new DiveTransition;
+    case TransitionKind::kLogout:
+      return new LogoutTransition;
+    case TransitionKind::kAbort:
+      return new AbortTransition;
   }
+  return nullptr;
 }
