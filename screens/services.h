@@ -13,6 +13,17 @@ class ScreenObject;
 extern ScreenObject* OpeningMovieScreen;
 
 // ---------------------------------------------------------------------------
+// Title screen and attract card
+// ---------------------------------------------------------------------------
+
+// The title of host command 2 (no creation record): the logo, the maker
+// picture and the menu; a leaving choice is left in script variable 63 and
+// its Term lets the script run. Items 1..3 open the load menu, 7 the options.
+ScreenObject* NewTitleScreen();
+// The attract card of host command 1: ActiveDemo for its 40 frames.
+ScreenObject* NewDemoController();
+
+// ---------------------------------------------------------------------------
 // Battle results
 // ---------------------------------------------------------------------------
 

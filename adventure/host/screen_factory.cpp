@@ -34,6 +34,10 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
   switch (kind) {
     case HostScreen::kMenuBar:
       return NewMenuBar();
+    case HostScreen::kTitle:
+      return NewTitleScreen();
+    case HostScreen::kDemo:
+      return NewDemoController();
     case HostScreen::kMessageWindow:
       return NewMessageWindow();
     case HostScreen::kNoticeWindow:

@@ -413,7 +413,7 @@ TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
     int32_t command;
     const char* screen;
   };
-  const Case cases[] = {{0, "OpeningMovieScreen"}, {2, "TitleScreen"},  {8, "DiagnosisScreen"},
+  const Case cases[] = {{0, "OpeningMovieScreen"}, {8, "DiagnosisScreen"},
                         {37, "ReplayMenu"},
                         {64, "HeartbeatEffect"},   {70, "DownloadEffect"},
                         {131, "VoiceMessageScreen"}};
@@ -915,7 +915,7 @@ TEST_F(HostTest, HubLoadAbortsOnASlotThatCannotBeLoaded) {
 TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
   Scripts({{"Title.bin", R"(
 @0:
-  host 2 0             ; title screen: not built, goes on
+  host 2 0             ; title screen: item 0 is chosen by the loop below
   push 0
   host 38 1            ; cursor hidden
   push 2
@@ -974,7 +974,9 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
   bool fought = false;
   bool asked = false;
   while (!(AdvWaitMode == kWaitBattle && GameMode == 12) && frames < 200) {
+    if (AdvWaitMode == kWaitTitle) GamePad.pressed = padbits::Z;
     Frame();
+    GamePad.pressed = 0;
     ++frames;
     // The question is closed unanswered; the last answer stays.
     if (ActiveConfirmDialog != nullptr) {
@@ -990,7 +992,7 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
   }
   EXPECT_TRUE(fought);
   EXPECT_TRUE(asked);
-  EXPECT_LT(frames, 40);  // the fade in takes 13 of them
+  EXPECT_LT(frames, 90);  // the title's items and fades take about 50 of them, the fade in 13
   EXPECT_EQ(GameMode, 12);
   GameState& g = *g_GameState;
   EXPECT_STREQ(g.scenario, "Title.bin");
@@ -1006,12 +1008,10 @@ TEST_F(HostTest, AssembledScenarioRunsFromTitleToItsEnd) {
   EXPECT_EQ(g.characters[0], 12);
   EXPECT_EQ(g_SystemBlock.ItemGot[12], 1);
   EXPECT_TRUE(plat::fs::Exists("Save\\Save999.dat"));
-  EXPECT_EQ(g_SystemBlock.ReadMarks[0][0], 5);
+  // The title's new game state counts the title's commands from 0 again.
+  EXPECT_EQ(g_SystemBlock.ReadMarks[0][0], 4);
   EXPECT_EQ(g_SystemBlock.ReadMarks[1][0], 14);
-  const std::string log = plat::debugcapture::Take();
   EXPECT_NE(dynamic_cast<CharacterPicture*>(ObjectSlots[0]), nullptr);
-  for (const char* unbuilt : {"TitleScreen"})
-    EXPECT_NE(log.find(std::string(unbuilt) + " is not built"), std::string::npos) << unbuilt;
 }
 
 // The same road through the program's own start-up and adventure frame: the
