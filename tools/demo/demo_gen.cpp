@@ -36,6 +36,7 @@
 #include "tests/support/image_files.h"
 #include "tests/support/pac_writer.h"
 #include "tests/support/screen_fixtures.h"
+#include "tests/support/title_files.h"
 #include "tests/support/script_assembler.h"
 #include "tests/support/sound_files.h"
 #include "tests/support/sprite_files.h"
@@ -858,7 +859,8 @@ Bytes ScreenTable(const char* member, size_t recordSize) {
   } else if (std::strcmp(member, "SceneInfo.dat") == 0) {
     append(testsupport::SceneInfoRowBytes({0, 0, 0, 0}, demo::ToCp932("はじまり"), {1}));
   } else if (std::strcmp(member, "VisualInfo.dat") == 0) {
-    // Rows 1 and 2 the gallery's pictures, 916 to 918 the backdrops.
+    // Rows 1 and 2 the gallery's pictures, 914 the title's backdrop, 916 to
+    // 918 the screens' backdrops.
     out.assign(recordSize * (testsupport::kGalleryBackgroundFirst + 3), 0);
     auto put = [&out, recordSize](size_t row, const std::string& base) {
       const Bytes r = testsupport::VisualInfoRowBytes(base);
@@ -866,6 +868,7 @@ Bytes ScreenTable(const char* member, size_t recordSize) {
     };
     put(1, "Cg001.bmp");
     put(2, "Cg002.bmp");
+    put(914, "Title.bmp");
     for (int32_t row = testsupport::kGalleryBackgroundFirst; row < testsupport::kGalleryBackgroundFirst + 3; ++row)
       put(static_cast<size_t>(row), testsupport::GalleryBackgroundName(row));
   } else if (std::strcmp(member, "ChapterFlowInfo.dat") == 0) {
@@ -988,6 +991,19 @@ void ResultBoard(demo::GlyphRenderer& glyphs, Bytes& ani, Bytes& sheet) {
   ani = fixtures::MakeAni(a);
 }
 
+// The title screen, its attract card and the dive, logout and abort
+// transitions: animations and pictures in the adventure pictures, their
+// sounds with the adventure sounds, the title's backdrop (VisualInfo row
+// 914) with the event pictures.
+void TitleFiles(std::map<std::string, std::vector<std::pair<std::string, Bytes>>>& rows) {
+  for (auto& [name, bytes] : testsupport::TitleMembers()) {
+    if (name == "Database02.wav") continue;  // the database's own is there already
+    const bool sound = name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0;
+    rows[sound ? "Se_Adv" : "Bmp_adv"].push_back({name, std::move(bytes)});
+  }
+  rows["Visual"].push_back({"Title.bmp", BackdropPicture({20, 30, 80}, {0, 0, 10})});
+}
+
 void ScreenFiles(std::map<std::string, std::vector<std::pair<std::string, Bytes>>>& rows) {
   rows["Bmp_adv"].push_back({"Database.ani", testsupport::DatabaseAniBytes()});
   rows["Bmp_adv"].push_back({"DatabaseFace.ani", testsupport::DatabaseFaceAniBytes()});
@@ -1092,6 +1108,7 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   rows["Bgm"].push_back({"Demo01.wav", MusicTrack()});
   rows["Bgm"].push_back({"Demo02.wav", Tone(330.0, 440.0, 1500, 0.25)});
   ScreenFiles(rows);
+  TitleFiles(rows);
   ChapterFiles(glyphs, rows);
 
   // System sounds: nine short chimes.
