@@ -9,8 +9,6 @@
 
 // Stand-in: the mode is left at once.
 int CONT_Run() { return 2; }
-// Stand-in: no progress to read yet.
-void HELL_Init() {}
 // Stand-in: the mode is left at once.
 int HELL_Run() { return 2; }
 
