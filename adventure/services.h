@@ -127,6 +127,8 @@ void AdvPlayBgmFadeIn(int32_t track, int32_t time, int32_t flag);
 // Pause and resume the streamed music (window deactivated and activated).
 void AdvPauseBgm();
 void AdvResumeBgm();
+// Applies a music volume setting (0..128) to the playing stream, if any.
+void AdvApplyBgmVolume(int32_t setting);
 
 // ---------------------------------------------------------------------------
 // Sound objects

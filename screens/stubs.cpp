@@ -9,7 +9,6 @@ ScreenObject* OpeningMovieScreen;
 // Screens the menu bar opens -------------------------------------------------------
 
 // Not built yet: the menu bar reports each and goes on as if it had closed.
-ScreenObject* NewConfigScreen() { return nullptr; }
 ScreenObject* NewEquipmentScreen() { return nullptr; }
 ScreenObject* NewRankingScreen() { return nullptr; }
 ScreenObject* NewReplayMenu() { return nullptr; }

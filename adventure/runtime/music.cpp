@@ -65,6 +65,11 @@ void AdvFadeOutBgm(int32_t) {
   if (AdvBgmPlayer != nullptr) AdvBgmPlayer->FadeOut(kBgmFadeMs);
 }
 
+void AdvApplyBgmVolume(int32_t setting) {
+  if (AdvBgmPlayer != nullptr && AdvBgmPlayer->buffer != nullptr)
+    plat::snd::SetVolume(AdvBgmPlayer->buffer, AdvBgmVolume(setting));
+}
+
 void AdvPauseBgm() {
   if (AdvBgmPlayer != nullptr) AdvBgmPlayer->Pause();
 }

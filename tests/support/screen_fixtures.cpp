@@ -138,11 +138,40 @@ std::vector<uint8_t> SoundModeAniBytes() {
                       {{3, 32, 16}, {1, 120, 26}, {30, 40, 26}, {30, 100, 8}, {1, 298, 26}});
 }
 
+std::vector<uint8_t> ConfigAniBytes() {
+  using Sizes = std::vector<std::pair<int32_t, int32_t>>;
+  std::vector<Sizes> sequences = {
+      {{160, 24}},
+      {{80, 24}, {518, 22}, {512, 16}},
+      {{66, 24}, {16, 24}},
+      {{11, 29}, {16, 29}, {3, 29}, {16, 3}},
+      {{64, 48}, {130, 16}, {130, 16}, {130, 16}, {120, 10}, {120, 10}, {120, 10}},
+      {{8, 8}},
+      {{600, 4}},
+      {{24, 24}, {14, 14}},
+  };
+  for (int k = 1; k <= 7; ++k) sequences[0].push_back({96, 16});
+  for (int c = 0; c < 7; ++c) sequences[4].push_back({16, 16});
+  fixtures::AniSpec ani;
+  ani.sheet = "ConfigSheet.bmp";
+  SheetPacker packer(1024);
+  for (const Sizes& seq : sequences) {
+    std::vector<fixtures::AniKey> keys;
+    for (const auto& [w, h] : seq) {
+      keys.push_back({static_cast<uint32_t>(ani.frames.size()), 1});
+      ani.frames.push_back(packer.Place(w, h));
+    }
+    ani.sequences.push_back(keys);
+  }
+  return fixtures::MakeAni(ani);
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ScreenSheets() {
   return {{"DatabaseSheet.bmp", SheetBmpBytes(256, 192)},
           {"DatabaseFaceSheet.bmp", SheetBmpBytes(384, 48)},
           {"CGModeSheet.bmp", SheetBmpBytes(256, 64)},
-          {"SoundModeSheet.bmp", SheetBmpBytes(512, 256)}};
+          {"SoundModeSheet.bmp", SheetBmpBytes(512, 256)},
+          {"ConfigSheet.bmp", SheetBmpBytes(1024, 256)}};
 }
 
 std::vector<uint8_t> ThumbnailBmpBytes(int32_t number) {

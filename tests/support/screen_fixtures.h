@@ -44,6 +44,12 @@ std::vector<uint8_t> CgModeAniBytes();
 // 16), 1 the row plate (120 x 26), 2 the 30 track numbers (40 x 26), 3 the
 // 30 titles (100 x 8), 4 the highlight bar (298 x 26).
 std::vector<uint8_t> SoundModeAniBytes();
+// "Config.ani" over "ConfigSheet.bmp": sequence 0 the heading bar and the
+// seven heading pictures, 1 the volume label, track (518 x 22) and fill
+// (512 x 16), 2 the label bar pieces, 3 the button box pieces and rule, 4 the
+// colour swatch, channel tracks and fills and the seven colour pieces, 5 a
+// spare frame, 6 the item line's rule, 7 the toggle and its mark.
+std::vector<uint8_t> ConfigAniBytes();
 // The sheets those animations name, with their member names.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ScreenSheets();
 

@@ -62,6 +62,7 @@ ScreenWorld::ScreenWorld(const std::vector<int32_t>& thumbnails, const std::vect
   add("DatabaseFace.ani", DatabaseFaceAniBytes());
   add("CGMode.Ani", CgModeAniBytes());
   add("SoundMode.Ani", SoundModeAniBytes());
+  add("Config.ani", ConfigAniBytes());
   for (const auto& [name, bytes] : ScreenSheets()) add(name, bytes);
   for (const char* name : {"Database01.wav", "Database02.wav", "Database03.wav"}) add(name, ChimeWavBytes());
   for (int32_t row = kGalleryBackgroundFirst; row < kGalleryBackgroundFirst + 3; ++row) {
