@@ -11,9 +11,9 @@
 class ScrollBar;
 
 // Clips the render target to the list area while it lives.
-struct ListClip {
-  ListClip();
-  ~ListClip();
+struct ConfigListClip {
+  ConfigListClip();
+  ~ConfigListClip();
 };
 
 // A line's label (style 0, a bar as wide as the label width; style 1, a

@@ -45,15 +45,15 @@ void Repeat(AniFile* a, ImageSurface* s, int32_t from, int32_t last, int32_t y, 
 }  // namespace
 
 // Everything of the list draws inside the list area.
-ListClip::ListClip() {
+ConfigListClip::ConfigListClip() {
   if (AdvRenderTarget != nullptr) AdvRenderTarget->SetClip(0, 40, 640, 472);
 }
-ListClip::~ListClip() {
+ConfigListClip::~ConfigListClip() {
   if (AdvRenderTarget != nullptr) AdvRenderTarget->SetClip(0, 0, 640, 480);
 }
 
 void ConfigLabelRow::Draw() {
-  ListClip clip;
+  ConfigListClip clip;
   MenuWidget::Draw();
 }
 
@@ -132,7 +132,7 @@ void ConfigItemD::DrawRow(const ObjectParams* params) {
 }
 
 void ConfigItemD::Draw() {
-  ListClip clip;
+  ConfigListClip clip;
   MenuWidget::Draw();
   ImageSurface* s = AdvRenderTarget;
   if (s == nullptr || fill == nullptr || fillWidth <= 0) return;
@@ -189,7 +189,7 @@ void ConfigItemC::SetText(const char* text) {
 }
 
 void ConfigItemC::Draw() {
-  ListClip clip;
+  ConfigListClip clip;
   if (selected != 0 || blink != 0) {
     MenuWidget::Draw();
     return;
