@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+
+#include "platform/input.h"
 
 #include "adventure/settings/config_file.h"
 #include "screens/menubar/menu_bar.h"
@@ -164,6 +167,59 @@ TEST_F(ConfigTest, KeyNamesComeFromTheTable) {
   EXPECT_STREQ(name, "DELETE");
   EXPECT_EQ(AdvKeyCodeName(0x01, name), 0);  // Escape has no name
   EXPECT_STREQ(name, "");
+}
+
+}  // namespace
+
+namespace {
+
+namespace hl = plat::input::headless;
+namespace dik = plat::input::dik;
+
+class ConfigKeyTest : public ConfigTest {
+ protected:
+  void SetUp() override {
+    ConfigTest::SetUp();
+    hl::Reset();
+    ASSERT_EQ(INP_Init(), 1);
+  }
+  void TearDown() override {
+    INP_Shutdown();
+    hl::Reset();
+    ConfigTest::TearDown();
+  }
+  // A frame with the keys given down (the others up).
+  void Keys(std::initializer_list<int> down) {
+    for (int k = 0; k < 256; ++k) hl::SetKey(k, false);
+    for (int k : down) hl::SetKey(k, true);
+    INP_ReadKeyboard();
+    Frame();
+  }
+};
+
+TEST_F(ConfigKeyTest, TakingAHeldKeySwapsAndHeldKeysWaitForRelease) {
+  ConfigScreen* s = Open();
+  s->MoveCursor(s->items[39]);
+  Keys({dik::Z});  // held as the prompt opens
+  Pad(kDecide);
+  ASSERT_EQ(s->state, 4);
+  EXPECT_EQ(s->id, 8);
+  Keys({dik::Z});
+  EXPECT_EQ(s->state, 4);  // still held: does not count
+  Keys({});
+  Keys({dik::X, dik::C});  // two new keys: the lower code
+  EXPECT_EQ(s->state, 5);
+  EXPECT_EQ(g_SystemBlock.KeyMap[8], 0x2D);
+  EXPECT_EQ(g_SystemBlock.KeyMap[9], 0x2C);  // "B" had X: it takes Z
+  Keys({});
+
+  // Escape cancels and changes nothing.
+  s->MoveCursor(s->items[40]);
+  Pad(kDecide);
+  ASSERT_EQ(s->state, 4);
+  Keys({dik::Escape});
+  EXPECT_EQ(s->state, 1);
+  EXPECT_EQ(g_SystemBlock.KeyMap[9], 0x2C);
 }
 
 }  // namespace
