@@ -187,7 +187,8 @@ TEST_F(TitleTest, TheLoadMenuComesBackToChoosingInPlayModeZero) {
 }
 
 TEST_F(TitleTest, TheOptionsAreReportedWhileTheyAreNotBuilt) {
-  if (NewConfigScreen() != nullptr) GTEST_SKIP() << "the configuration screen is built";
+  if (std::unique_ptr<ScreenObject> probe{NewConfigScreen()}; probe != nullptr)
+    GTEST_SKIP() << "the configuration screen is built";
   TitleScreen* title = OpenTitle();
   ASSERT_NE(title, nullptr);
   for (int i = 0; i < 6; ++i) Press(0, padbits::Down);
