@@ -396,6 +396,9 @@ int sECNT_AllDead_Check();
 // The extra mode's scaling of gauge amounts for computer mechs.
 int HELL_Gauge_Reduce(TASK* mech, int amount);
 int HELL_Gauge_Scale(TASK* mech, int amount);
+// The extra mode's scaling of a motion vector's running speed and third value.
+void HELL_Vec_ScaleSpeed(TASK* t, int vector, int32_t* value);
+void HELL_Vec_ScaleComp2(TASK* t, int vector, int32_t* value);
 // The continuous mode's replay and suspend file at the player's fall.
 void CONT_Replay_Save();
 void CONT_Reopen_Del(int slot);

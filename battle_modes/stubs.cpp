@@ -16,9 +16,6 @@ int HELL_Run() { return 2; }
 
 // The end countdown is the event delay the battle clock counts down.
 void BAT_EndCountdown_Set(int frames) { EventDelay = static_cast<int8_t>(frames < 127 ? frames : 127); }
-// Stand-in until the extra mode: amounts unscaled.
-int HELL_Gauge_Reduce(TASK*, int amount) { return amount; }
-int HELL_Gauge_Scale(TASK*, int amount) { return amount; }
 // Stand-in until the continuous mode: nothing stored.
 void CONT_Replay_Save() {}
 void CONT_Reopen_Del(int) {}

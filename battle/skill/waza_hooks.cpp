@@ -40,5 +40,7 @@ void WAZA_Init() {
   VecHooks vectors;
   vectors.battleKind = Kind;
   vectors.phaseSlowDown = PhaseSlowDown;
+  vectors.scaleSpeed = HELL_Vec_ScaleSpeed;
+  vectors.scaleThird = HELL_Vec_ScaleComp2;
   VEC_SetHooks(vectors);
 }
