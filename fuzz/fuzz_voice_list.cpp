@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::debugcapture::Take();
   BattleVoiceList list;
   const int kept = VOICE_List_Parse(data, size, &list, "fuzz");
-  if (size != kVoiceListSize) {
+  if (size < kVoiceListSize) {
     if (kept != -1) std::abort();
     return 0;
   }

@@ -273,7 +273,9 @@ void CharacterChange(const Command& c, bool wait) {
   if (!CharacterArgs(c)) return;
   const int32_t slot = c.a(0);
   ScreenObject* old = ObjectSlots[slot];
-  if (old == nullptr) return;
+  // A character fading out after its removal keeps going, and its slot's
+  // row stays empty.
+  if (old == nullptr || CharacterPicture_IsLeaving(old)) return;
   if (g_StageMap.loaded == 0 || ActiveEventPicture != nullptr) {
     CharacterPicture_ChangePicture(old, c.a(1));
     if (wait && ActiveEventPicture != nullptr) {

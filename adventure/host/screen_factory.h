@@ -80,6 +80,9 @@ int32_t MessageWindow_State(const ScreenObject* window);
 // Operations on the standing characters and the notice window (nothing for
 // null objects).
 void CharacterPicture_ChangePicture(ScreenObject* character, int32_t picture);
+// Whether a standing character is fading out after its removal (it then
+// takes no change: the removal stands).
+bool CharacterPicture_IsLeaving(const ScreenObject* character);
 // Marks a standing character as being replaced in its slot (or as the
 // newcomer that replaces one, which then fades in twice as fast).
 void CharacterPicture_SetSwap(ScreenObject* character);

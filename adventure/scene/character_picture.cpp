@@ -162,7 +162,8 @@ void CharacterPicture::Compose() {
 }
 
 void CharacterPicture::ChangePicture(int32_t row) {
-  if (row == id) return;
+  // A character on its way out keeps going: a change would bring it back.
+  if (row == id || state == kFadingOut) return;
   if (row < 0 || row >= kStandInfoRows) {
     AdvDebugReport("Standing character: row %d outside 0..%d; the picture stays", row, kStandInfoRows - 1);
     return;
@@ -207,7 +208,7 @@ void CharacterPicture::ChangePicture(int32_t row) {
 }
 
 void CharacterPicture::SetExpression(const char* code) {
-  if (speaker < 0 || speaker >= kStandCharacters || code == nullptr) return;
+  if (speaker < 0 || speaker >= kStandCharacters || code == nullptr || state == kFadingOut) return;
   const int32_t first = std::max(0, StandRanges[speaker].first);
   const int32_t last = std::min(kStandInfoRows - 1, StandRanges[speaker].last);
   const std::string wanted = Field(code, sizeof StandInfo[0].expression);
@@ -312,6 +313,11 @@ ScreenObject* AdvPlaceCharacter(int32_t slot, int32_t row) {
 
 void CharacterPicture_ChangePicture(ScreenObject* character, int32_t picture) {
   if (auto* c = dynamic_cast<CharacterPicture*>(character)) c->ChangePicture(picture);
+}
+
+bool CharacterPicture_IsLeaving(const ScreenObject* character) {
+  const auto* c = dynamic_cast<const CharacterPicture*>(character);
+  return c != nullptr && c->state == CharacterPicture::kFadingOut;
 }
 
 void CharacterPicture_SetSwap(ScreenObject* character) {

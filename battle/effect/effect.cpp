@@ -251,7 +251,7 @@ void SmokeSpawn(TASK* t, Smoke* s, int kind, int32_t x, int32_t y, TASK* target)
   if (s->spawned || target == nullptr || target->motion == nullptr) return;
   int32_t tx = 0, ty = 0;
   MissilePoint(target, &tx, &ty);
-  const int32_t d2 = MTH_GetDist2(x, y, tx, ty);
+  const int64_t d2 = MTH_GetDist2(x, y, tx, ty);
   if (d2 < SmokeThreshold(kind)) return;
   // A segment whose tip gets no nearer to the missile than its own position
   // (a picture without its tip box) would make segments without end.

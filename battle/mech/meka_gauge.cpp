@@ -115,7 +115,7 @@ void MEKA_CountWazaUse(TASK* t, int slot, int waza) {
     ++psb.airAttacks;
   }
   TASK* target = MEKA_FirstTarget(t);
-  const int32_t d2 = target != nullptr ? MTH_GetDist2(t->motion->ipos[0], t->motion->ipos[1], target->motion->ipos[0],
+  const int64_t d2 = target != nullptr ? MTH_GetDist2(t->motion->ipos[0], t->motion->ipos[1], target->motion->ipos[0],
                                                       target->motion->ipos[1])
                                        : 0;
   if (d2 >= 10000) {

@@ -1061,7 +1061,9 @@ void MEKA_UpdateDistances() {
     for (int j = i + 1; j < kMekaSlotCount; ++j) {
       TASK* c = MEKA_GetLive(j);
       if (c == nullptr || c->battle == nullptr || c->motion == nullptr) continue;
-      const int32_t d = MTH_GetDist2(a->motion->ipos[0], a->motion->ipos[1], c->motion->ipos[0], c->motion->ipos[1]);
+      // The table keeps 32 bits: a distance beyond them reads as the farthest.
+      const int32_t d = static_cast<int32_t>(std::min<int64_t>(
+          MTH_GetDist2(a->motion->ipos[0], a->motion->ipos[1], c->motion->ipos[0], c->motion->ipos[1]), INT32_MAX));
       WAZA_Block(a)->dist2[j] = d;
       WAZA_Block(c)->dist2[i] = d;
     }

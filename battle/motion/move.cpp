@@ -349,8 +349,8 @@ void move::MOVE_PushApart(TASK* t, const Contacts& c) {
     if (k.kind > 1 || k.state != 2) continue;
     TASK* o = TASK_Get(k.task);
     if (o == nullptr || o->motion == nullptr || o->motion->table[kPushVector] == nullptr) continue;
-    const int32_t d2 = MTH_GetDist2(t->motion->ipos[0], t->motion->ipos[1], o->motion->ipos[0], o->motion->ipos[1]);
-    const int32_t s = std::max(16 - d2 / 10, 4);
+    const int64_t d2 = MTH_GetDist2(t->motion->ipos[0], t->motion->ipos[1], o->motion->ipos[0], o->motion->ipos[1]);
+    const int32_t s = static_cast<int32_t>(std::max<int64_t>(16 - d2 / 10, 4));
     const int32_t dir = d2 == 0 ? plat::Rand() % 360
                                 : MTH_GetAngle(t->motion->ipos[0], t->motion->ipos[1], o->motion->ipos[0],
                                                o->motion->ipos[1]);

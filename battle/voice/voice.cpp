@@ -58,11 +58,13 @@ void PlayAt(SoundBuffer* s, int32_t v) {
 
 int VOICE_List_Parse(const uint8_t* data, size_t size, BattleVoiceList* out, const char* what) {
   std::memset(out, 0, sizeof *out);
-  if (size != kVoiceListSize) {
-    SYS_DebugPrint("%s: %zu bytes, not a voice list of %zu", what, size, kVoiceListSize);
+  if (size < kVoiceListSize) {
+    SYS_DebugPrint("%s: %zu bytes, shorter than a voice list of %zu", what, size, kVoiceListSize);
     return -1;
   }
-  plat::ByteReader r(data, size);
+  if (size > kVoiceListSize)
+    SYS_DebugPrint("%s: %zu bytes after the 48 fields are not read", what, size - kVoiceListSize);
+  plat::ByteReader r(data, kVoiceListSize);
   int kept = 0;
   for (int c = 0; c < kVoiceCategories; ++c) {
     for (int l = 0; l < kVoiceLines; ++l) {
@@ -99,11 +101,25 @@ int VOICE_Load(int row, int flag) {
   if (stem[0] == '\0') return 0;
   const std::string name =
       row == 3 && flag != 1 ? SYS_MakePath("Dat\\BatVoice\\%s2.dat", stem) : SYS_MakePath("Dat\\BatVoice\\%s.dat", stem);
-  std::vector<uint8_t> bytes;
-  if (name.empty() || !plat::fs::ReadAll(name, bytes, kVoiceListSize)) {
+  // The 48 fields are read from the front; bytes after them are reported
+  // and left.
+  plat::fs::File file;
+  if (name.empty() || !file.Open(name, plat::fs::File::ForRead)) {
     SYS_DebugPrint("VOICE_Load: %s %s", name.c_str(), plat::fs::LastError());
     return 0;
   }
+  const int64_t size = file.Size();
+  std::vector<uint8_t> bytes(kVoiceListSize);
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const size_t n = file.Read(bytes.data() + got, bytes.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  bytes.resize(got);
+  if (size > static_cast<int64_t>(kVoiceListSize))
+    SYS_DebugPrint("%s: %lld bytes after the 48 fields are not read", name.c_str(),
+                   static_cast<long long>(size - static_cast<int64_t>(kVoiceListSize)));
   BattleVoiceList list;
   if (VOICE_List_Parse(bytes.data(), bytes.size(), &list, name.c_str()) < 0) return 1;
   for (int c = 0; c < kVoiceCategories; ++c) {

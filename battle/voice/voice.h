@@ -19,7 +19,8 @@ extern int32_t BattleVoiceVolume;
 // Reads a voice list image into names (each NUL-terminated, empty = no line).
 // A field without its NUL, or a name that would leave "Se\Voice\", is
 // reported (with `what`) and left empty. Returns the number of names kept;
-// -1 when the image is not a list (not 1,536 bytes).
+// -1 when the image is shorter than a list (1,536 bytes); bytes after the
+// 48 fields are reported and not read.
 int VOICE_List_Parse(const uint8_t* data, size_t size, BattleVoiceList* out, const char* what);
 
 // The category and line of the last voice a mech started, -1 when none.

@@ -44,8 +44,13 @@ void ForEachLive(F f) {
 }
 
 // Whole pending recovery flows into health by the gauge's rule: a full bar
-// starts the next one unless every bar is full.
+// starts the next one unless every bar is full. A knocked-out mech takes
+// none.
 void DrainRecovery(MekaDataBlock* m) {
+  if (m->barsLeft < 0) {
+    m->pendingRecovery = 0;
+    return;
+  }
   int32_t health = m->health + m->pendingRecovery;
   int32_t bars = m->barsLeft;
   while (health >= 2080 && bars < m->barCount) {

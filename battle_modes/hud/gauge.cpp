@@ -143,9 +143,14 @@ void GaugeCallback(int32_t object) {
   if (const GaugeStyle& s = Style(); s.draw != nullptr) s.draw(t);
 }
 
-// Pending recovery flows into health, at 16 to 128 points a frame.
+// Pending recovery flows into health, at 16 to 128 points a frame. A
+// knocked-out mech takes none: what is pending is dropped.
 void GaugeRecover(GaugeData* g, MekaDataBlock* m) {
   if (m->pendingRecovery <= 0) return;
+  if (m->barsLeft < 0) {
+    m->pendingRecovery = 0;
+    return;
+  }
   const int32_t take = std::min(std::clamp<int32_t>(m->pendingRecovery / 8, 16, 128), m->pendingRecovery);
   int32_t health = m->health + take;
   m->pendingRecovery -= take;

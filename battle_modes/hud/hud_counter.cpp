@@ -176,7 +176,7 @@ int32_t SightStep(TASK* t, int) {
   o->x = ts->x;
   o->y = ts->y + 16;
   o->z = ts->z + 48;
-  const int32_t dist2 = MTH_GetDist2(owner->motion->ipos[0], owner->motion->ipos[1], target->motion->ipos[0],
+  const int64_t dist2 = MTH_GetDist2(owner->motion->ipos[0], owner->motion->ipos[1], target->motion->ipos[0],
                                      target->motion->ipos[1]);
   if (d->state == 0 && dist2 > kSightFarDist2) {
     d->playing = SPR_StartAnim(t->disp->sprite, kSightFar, 1, 1);

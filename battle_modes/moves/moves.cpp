@@ -140,7 +140,7 @@ int32_t mSCR_Chr_Mov_Exec(int id, int e) {
       return 0;
     }
     case kMovTurn:
-      if (WAZA_Block(t)->lock[1].target == 0) {
+      if (WAZA_Block(t)->lock[0].target == 0) {
         mSCR_Mech_Dir(id, m.a);
         TASK_Func_Change(t, kSlotFacing, kFacingAngle);
       }
@@ -203,7 +203,7 @@ void mSCR_Chr_Mov_Proc(TASK* t) {
       if (x == m.x && y == m.y) return;
       if (Airborne(t)) return;
       const int64_t reach = static_cast<int64_t>(t->motion->speed) + 1;
-      if (static_cast<int64_t>(MTH_GetDist2(x, y, m.x, m.y)) <= reach * reach) {
+      if (MTH_GetDist2(x, y, m.x, m.y) <= reach * reach) {
         t->motion->pos[0] = Fixed(m.x);
         t->motion->pos[1] = Fixed(m.y);
         t->motion->ipos[0] = m.x;

@@ -1,6 +1,8 @@
 #include "engine/shell/utility.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -102,10 +104,13 @@ int32_t MTH_GetSectorTo(int32_t width, int32_t x1, int32_t y1, int32_t x2, int32
   return s / width;
 }
 
-int32_t MTH_GetDist2(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const uint32_t dx = static_cast<uint32_t>(x2) - static_cast<uint32_t>(x1);
-  const uint32_t dy = static_cast<uint32_t>(y2) - static_cast<uint32_t>(y1);
-  return static_cast<int32_t>(dx * dx + dy * dy);
+int64_t MTH_GetDist2(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // Each difference fits 33 bits and each square 64 bits unsigned; only the
+  // farthest corners of the plane pass INT64_MAX, where the sum saturates.
+  const uint64_t dx = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(x2) - x1));
+  const uint64_t dy = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(y2) - y1));
+  const uint64_t a = dx * dx, b = dy * dy, limit = static_cast<uint64_t>(INT64_MAX);
+  return a > limit || b > limit - a ? INT64_MAX : static_cast<int64_t>(a + b);
 }
 
 int64_t MTH_Sqrt(int64_t n) {

@@ -40,8 +40,9 @@ int32_t MTH_GetAngle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Sector of an angle for sectors of the given width, sector 0 centred on 90.
 int32_t MTH_GetSector(int32_t angle, int32_t width);
 int32_t MTH_GetSectorTo(int32_t width, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-// dx * dx + dy * dy in 32 bits (wrapping).
-int32_t MTH_GetDist2(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// dx * dx + dy * dy in 64 bits (saturating at INT64_MAX for the farthest
+// points of the 32-bit plane).
+int64_t MTH_GetDist2(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // The smallest v >= 1 with v * v >= n.
 int64_t MTH_Sqrt(int64_t n);
 // Fixed-point shift of the rotation functions (1 << shift stands for 1.0).

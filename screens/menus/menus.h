@@ -88,6 +88,7 @@ class SelectMenu : public ScreenObject {
 
  private:
   void MoveTo(int32_t option);
+  void StepTo(int32_t option);
   void Answer();
 };
 

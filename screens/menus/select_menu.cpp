@@ -263,6 +263,15 @@ void SelectMenu::MoveTo(int32_t option) {
   PlaySystem(1);
 }
 
+void SelectMenu::StepTo(int32_t option) {
+  // Up and down always highlight anew, even when the walk comes back to the
+  // current option (a question of one option).
+  items[current]->StopHighlight();
+  current = option;
+  items[current]->StartHighlight();
+  PlaySystem(1);
+}
+
 void SelectMenu::Answer() {
   if (g_GameState != nullptr && id >= 0 && id < kStateVariables) {
     g_GameState->variables[id] = current;
@@ -298,12 +307,12 @@ void SelectMenu::Update() {
         int32_t o = current;
         do o = o == 0 ? kOptions - 1 : o - 1;
         while (items[o] == nullptr);
-        MoveTo(o);
+        StepTo(o);
       } else if ((GamePad.repeat & kDown) != 0 && valid) {
         int32_t o = current;
         do o = o == kOptions - 1 ? 0 : o + 1;
         while (items[o] == nullptr);
-        MoveTo(o);
+        StepTo(o);
       } else if (MouseMoved != 0) {
         for (int i = 0; i < kOptions; ++i) {
           if (items[i] != nullptr && i != current && items[i]->Contains(MouseRecord.x, MouseRecord.y)) {

@@ -411,6 +411,40 @@ TEST_F(SceneTest, CharacterCommandsPlaceChangeAndRemove) {
   EXPECT_NE(AdvWaitMode, static_cast<uint32_t>(kWaitCharacterGone));
 }
 
+// A character fading out after its removal takes no change, neither from the
+// change commands (with or without a stage map) nor from a face code: the
+// removal stands and a save keeps the slot empty.
+TEST_F(SceneTest, AFadingOutCharacterTakesNoChange) {
+  for (const bool stage : {false, true}) {
+    SCOPED_TRACE(stage ? "stage map" : "no stage map");
+    AdvShowCg(6);
+    AdvFlushObjects();
+    g_StageMap.loaded = 0;
+    Call(72, {1, 10});
+    AdvFinishCharacterFades();
+    AdvWaitMode = kWaitRun;
+    CharacterPicture* c = Character(1);
+    ASSERT_NE(c, nullptr);
+    AdvShowCg(-1);  // no event picture: the change command cross-fades in place
+    AdvFlushObjects();
+    Call(76, {1});
+    ASSERT_EQ(c->state, CharacterPicture::kFadingOut);
+    AdvWaitMode = kWaitRun;
+    g_StageMap.loaded = stage ? 1 : 0;
+    Call(73, {1, 11});
+    g_StageMap.loaded = 0;
+    c->SetExpression("A12B99");
+    EXPECT_EQ(c->state, CharacterPicture::kFadingOut);
+    EXPECT_EQ(c->Row(), 10);
+    EXPECT_EQ(Character(1), c) << "no newcomer took the slot";
+    EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitRun));
+    EXPECT_EQ(g_GameState->characters[1], -1);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(ObjectSlots[1], nullptr);
+    EXPECT_EQ(g_GameState->characters[1], -1);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Transitions
 // ---------------------------------------------------------------------------

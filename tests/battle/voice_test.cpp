@@ -109,10 +109,20 @@ TEST_F(VoiceTest, ListFaults) {
   EXPECT_EQ(Line(0, 2)->buffer, nullptr);
   EXPECT_NE(Line(0, 3), nullptr);
   VOICE_Free(kRow);
-  // A file of another size is no list.
+  // A file shorter than the 48 fields is no list.
   Write("Dat\\BatVoice\\Alpha.dat", std::vector<uint8_t>(1535, 0));
   EXPECT_EQ(VOICE_Load(kRow, 1), 1);
   for (SoundBuffer* s : MekaDataRows[kRow].voices) EXPECT_EQ(s, nullptr);
+  VOICE_Free(kRow);
+  // A longer one gives its 48 fields; the bytes after them are reported.
+  std::vector<uint8_t> longer = fixtures::MakeVoiceList({{{2, 1}, "a.wav"}});
+  longer.resize(longer.size() + 100, 'x');
+  Write("Dat\\BatVoice\\Alpha.dat", longer);
+  plat::debugcapture::Take();
+  EXPECT_EQ(VOICE_Load(kRow, 1), 1);
+  EXPECT_NE(plat::debugcapture::Take().find("100 bytes after the 48 fields"), std::string::npos);
+  ASSERT_NE(Line(2, 1), nullptr);
+  EXPECT_NE(Line(2, 1)->buffer, nullptr);
 }
 
 TEST_F(VoiceTest, RowThreeReadsItsSecondListUnlessTheFlagIsOne) {

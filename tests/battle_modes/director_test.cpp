@@ -141,6 +141,20 @@ TEST_F(DirectorTest, PendingRecoveryHoldsTheEndWhileAGaugeDrainsIt) {
   EXPECT_EQ(frames, 15);
   EXPECT_EQ(m->health, 1500);
   EXPECT_EQ(m->pendingRecovery, 0);
+
+  // A knocked-out mech takes none of it: what is pending is dropped.
+  mSCR_Event_Clear();
+  mSCR_Event_Set(0, 4, 1, 0);
+  ASSERT_EQ(mSCR_Event_Check(4, 1, 1), 1);
+  m->health = 0;
+  m->barsLeft = -1;
+  m->pendingRecovery = 500;
+  frames = 1;
+  while (BAT_Clock_Proc() == 0 && frames < 100) ++frames;
+  EXPECT_EQ(frames, 15);
+  EXPECT_EQ(m->health, 0);
+  EXPECT_EQ(m->barsLeft, -1);
+  EXPECT_EQ(m->pendingRecovery, 0);
 }
 
 TEST_F(DirectorTest, TheBattleClockRunsAcrossBattlesAndEncountersCountUnlistedMechs) {

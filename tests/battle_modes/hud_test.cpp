@@ -192,6 +192,7 @@ TEST_F(HudTest, PendingRecoveryFlowsIntoHealthAndStartsTheNextBar) {
       {1000, 0, 2, 4000, 1128, 0, 3872}, // at most 128
       {2070, 0, 2, 400, 40, 1, 350},     // a full bar starts the next
       {2070, 2, 2, 400, 2080, 2, 350},   // every bar full: it stays full
+      {0, -1, 2, 400, 0, -1, 0},         // knocked out: dropped, no revival
   };
   TASK* g = DamageGauge(player_);
   ASSERT_NE(g, nullptr);

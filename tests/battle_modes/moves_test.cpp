@@ -133,30 +133,44 @@ TEST_F(MovesTest, AWalkToTheMechsOwnPointWaits) {
   EXPECT_EQ(mSCR_Chk_MovEnd(), 0);
 }
 
+// A walk to a point far beyond 46,341 pixels (whose squared distance passes
+// 32 bits) is far from arriving.
+TEST_F(MovesTest, AWalkToAFarPointDoesNotArriveAtOnce) {
+  TASK* t = Put(1, 1, 300, 200);
+  ASSERT_NE(t, nullptr);
+  mSCR_Chr_Mov_Walk(1, 60000, 200, 1, 0);
+  mSCR_Chr_Mov_Start();
+  EXPECT_EQ(RunUntilDone(1, 5), 6);
+  EXPECT_NE(t->motion->ipos[0], 60000);
+}
+
 // A turn shows its direction unless the mech is locked on a target; either
 // way it counts its frames.
 TEST_F(MovesTest, TurnsFaceTheirDirectionUnlessLockedAndCountFrames) {
   struct Case {
-    bool locked;
+    int lock;  // the lock point given a target, -1 none
     int direction, frames, expected;
   };
+  // Only the origin lock point keeps the facing: the move target is filled
+  // by the automatic targeting on every frame of a fight.
   // Counts of zero or less (script numbers) run out on the first frame.
-  for (const Case c : {Case{false, 4, 3, 3}, Case{false, 6, 1, 1}, Case{true, 4, 5, 5}, Case{false, 5, 0, 1},
-                       Case{false, 7, INT32_MIN, 1}}) {
-    SCOPED_TRACE(c.locked ? "locked" : "free");
+  for (const Case c : {Case{-1, 4, 3, 3}, Case{-1, 6, 1, 1}, Case{0, 4, 5, 5}, Case{1, 2, 2, 2}, Case{2, 3, 1, 1},
+                       Case{-1, 5, 0, 1}, Case{-1, 7, INT32_MIN, 1}}) {
+    SCOPED_TRACE(c.lock);
+    const bool locked = c.lock == 0;
     TASK* t = Put(1, 1, 300, 200);
     TASK* other = Put(2, 0, 200, 200);
     ASSERT_NE(t, nullptr);
     ASSERT_NE(other, nullptr);
-    if (c.locked) WAZA_Block(t)->lock[1].target = WAZA_Link(other);
+    if (c.lock >= 0) WAZA_Block(t)->lock[c.lock].target = WAZA_Link(other);
     TASK_Func_Change(t, 3, 0);
     Sprite(t)->patternOffset = 1;
     mSCR_Chr_Mov_Turn(1, c.direction, c.frames);
     mSCR_Chr_Mov_Start();
-    EXPECT_EQ(Sprite(t)->patternOffset, c.locked ? 1 : c.direction);
-    EXPECT_EQ(t->exec[3]->current, c.locked ? 0 : 1);
+    EXPECT_EQ(Sprite(t)->patternOffset, locked ? 1 : c.direction);
+    EXPECT_EQ(t->exec[3]->current, locked ? 0 : 1);
     EXPECT_EQ(RunUntilDone(1, 30), c.expected);
-    if (!c.locked) {
+    if (!locked) {
       EXPECT_EQ(Sprite(t)->patternOffset, c.direction);
     }
     EXPECT_EQ(g_Director.movesRunning, 0);

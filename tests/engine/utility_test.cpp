@@ -148,6 +148,11 @@ TEST(Trigonometry, CeilingSquareRoot) {
 TEST(Trigonometry, DistanceAndClampedStep) {
   EXPECT_EQ(MTH_GetDist2(0, 0, 3, -4), 25);
   EXPECT_EQ(MTH_GetDist2(-100, 50, 100, 50), 40000);
+  // Far points do not wrap: a walk of 50,000 pixels is far from arriving.
+  EXPECT_EQ(MTH_GetDist2(0, 0, 50000, 0), 2500000000LL);
+  EXPECT_EQ(MTH_GetDist2(INT32_MIN, 0, INT32_MAX, 0), INT64_MAX);  // (2^32 - 1)^2 saturates
+  EXPECT_EQ(MTH_GetDist2(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), INT64_MAX);
+  EXPECT_EQ(MTH_GetDist2(0, 0, INT32_MAX, INT32_MIN), int64_t{INT32_MAX} * INT32_MAX + int64_t{INT32_MIN} * INT32_MIN);
   int32_t out = 0, acc = 0;
   MTH_StepClamped(1, &out, &acc, 3, 256 * 2);
   EXPECT_EQ(out, 2);

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "adventure/host/host.h"
+#include "adventure/media/sound_buffer.h"
 #include "adventure/objects/object_manager.h"
+#include "adventure/runtime/adv_runtime.h"
 #include "adventure/services.h"
 #include "platform/debug.h"
 #include "platform/files.h"
@@ -337,6 +339,37 @@ TEST_F(MenusTest, StoredChoicesAskWithThePadAndCanBeHiddenAndShown) {
   EXPECT_EQ(g_GameState->variables[12], 3);
   Frames(17);
   EXPECT_NE(AdvWaitMode, static_cast<uint32_t>(kWaitSelect));
+}
+
+// Up and down on a question of one option come back to it: it is
+// highlighted anew and the cursor sound plays.
+TEST_F(MenusTest, UpAndDownOnASingleOptionHighlightItAgain) {
+  struct CountingSound : SoundBuffer {
+    void PlayOnce() override { ++plays; }
+    int plays = 0;
+  } cursor;
+  struct Swap {
+    SoundBuffer* saved;
+    ~Swap() { AdvSystemSounds[0] = saved; }
+  } restore{AdvSystemSounds[0]};
+  AdvSystemSounds[0] = &cursor;
+  Call(88, {3}, {"", "", "Only"});
+  OpenMenu();
+  SelectMenu* menu = Menu();
+  ASSERT_EQ(menu->current, 1);
+  SelectMenuItem* only = menu->items[1];
+  Frames(12);  // the pulse settles
+  EXPECT_EQ(only->progress, 128);
+  int plays = 0;
+  for (const uint16_t key : {0x1, 0x2}) {
+    GamePad.repeat = key;
+    Frame();
+    EXPECT_EQ(menu->current, 1) << key;
+    EXPECT_EQ(only->highlight, 1) << key;
+    EXPECT_GT(only->progress, 128) << key;
+    EXPECT_EQ(cursor.plays, ++plays) << key;
+    Frames(12);
+  }
 }
 
 TEST_F(MenusTest, ChoiceCommandsWithBadArgumentsAreRefused) {
