@@ -228,6 +228,8 @@ int main() {
   if (g_pictureDir && !*g_pictureDir) g_pictureDir = nullptr;
   if (const char* moving = std::getenv("VELTRANE_TEST_PICTURE_MOVING")) g_pictureMoves = *moving == '1';
   if (plat::SelectBackendFromEnvironment()) {
+    // No one sees a box without a window: its text goes to stderr as well.
+    plat::win::headless::EchoMessageBoxes(true);
     if (const char* frames = std::getenv("VELTRANE_HEADLESS_FRAMES")) {
       char* end = nullptr;
       const unsigned long n = std::strtoul(frames, &end, 10);

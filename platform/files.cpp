@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -362,6 +363,10 @@ std::optional<Resolved> ResolveImpl(std::string_view name) {
 
 bool HostStat(const std::string& path, struct stat* st) { return ::stat(path.c_str(), st) == 0; }
 
+// The name itself, not what a link there points to: a link of any kind, even
+// one to nothing, exists and is no regular file.
+bool HostLstat(const std::string& path, struct stat* st) { return ::lstat(path.c_str(), st) == 0; }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -404,7 +409,7 @@ std::optional<std::string> ResolveExisting(std::string_view winName) {
     auto r = ResolveImpl(winName);
     if (!r) return std::nullopt;
     struct stat st{};
-    if (HostStat(r->path, &st)) return std::move(r->path);
+    if (HostLstat(r->path, &st)) return std::move(r->path);
     // A missing name in a folder that was just read is really missing; a
     // failure behind a cached entry means the cache is out of date.
     if (r->status == Found::Miss || r->staleDirs.empty()) return std::nullopt;
@@ -430,7 +435,7 @@ bool IsDirectory(std::string_view winName) {
 int64_t FileSize(std::string_view winName) {
   auto p = ResolveExisting(winName);
   struct stat st{};
-  if (!p || !HostStat(*p, &st) || !S_ISREG(st.st_mode)) return -1;
+  if (!p || !HostLstat(*p, &st) || !S_ISREG(st.st_mode)) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
@@ -474,6 +479,7 @@ const char* LastError() {
     case Error::BadName: return "bad name";
     case Error::WriteFailed: return "could not be written";
     case Error::Exists: return "already exists";
+    case Error::CreateFailed: return "cannot be created";
   }
   return "unknown error";
 }
@@ -547,8 +553,9 @@ bool AtomicReplace(std::string_view winName, const void* data, size_t size) {
   auto target = Resolve(winName);
   if (!target) return SetError(Error::BadName);
   struct stat old{};
-  const bool hadOld = HostStat(*target, &old);
-  if (hadOld && !S_ISREG(old.st_mode)) return SetError(Error::NotRegular);  // a folder, FIFO or device stays
+  const bool hadOld = HostLstat(*target, &old);
+  // A folder, FIFO, device or link (of any kind) stays.
+  if (hadOld && !S_ISREG(old.st_mode)) return SetError(Error::NotRegular);
 
   const std::string dir = Parent(*target);
   const std::string base = BaseName(*target);
@@ -602,24 +609,59 @@ void InjectUnreadable(std::string_view winName) {
 }
 
 bool CreateNew(std::string_view winName, const void* data, size_t size) {
+  const int64_t failAfter = g_injectFailAfter.exchange(-1);
   auto target = Resolve(winName);
   if (!target) return SetError(Error::BadName);
-  int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return SetError(errno == EEXIST ? Error::Exists : Error::Unreadable);
+  struct stat st{};
+  if (HostLstat(*target, &st)) return SetError(Error::Exists);
+  // Written whole under a temporary name first, then linked to the final
+  // name, which fails when anything is there: an interrupted create leaves
+  // no short file under the final name, and nothing there is replaced.
+  const std::string dir = Parent(*target);
+  const std::string base = BaseName(*target);
+  RemoveStaleTemps(dir);
+  std::string tmp;
+  int fd = -1;
+  for (int tries = 0; tries < 16 && fd < 0; ++tries) {
+    tmp = Join(dir, "." + base + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tempCounter++));
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return SetError(Error::CreateFailed);
+  }
+  if (fd < 0) return SetError(Error::CreateFailed);
   bool ok = true;
   const auto* p = static_cast<const uint8_t*>(data);
+  size_t limit = size;
+  if (failAfter >= 0 && static_cast<uint64_t>(failAfter) < size) limit = static_cast<size_t>(failAfter);
   size_t done = 0;
-  while (ok && done < size) {
-    ssize_t n = ::write(fd, p + done, size - done);
+  while (ok && done < limit) {
+    ssize_t n = ::write(fd, p + done, limit - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) ok = false;
     else done += static_cast<size_t>(n);
   }
+  if (failAfter >= 0) ok = false;  // the injected failure
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (!ok) {
-    ::unlink(target->c_str());
-    return SetError(Error::Unreadable);
+    ::unlink(tmp.c_str());
+    return SetError(Error::WriteFailed);
+  }
+  Error placed = Error::None;
+  if (::link(tmp.c_str(), target->c_str()) != 0) {
+    placed = errno == EEXIST ? Error::Exists : Error::CreateFailed;
+    // Folders that keep no hard links: a rename that never replaces.
+    if (placed == Error::CreateFailed && (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP)) {
+      placed = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0 ? Error::None
+               : errno == EEXIST                                                                 ? Error::Exists
+                                                                                                 : Error::CreateFailed;
+    }
+  }
+  ::unlink(tmp.c_str());
+  if (placed != Error::None) return SetError(placed);
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    (void)::fsync(dfd);
+    ::close(dfd);
   }
   NoteCreated(*target, DT_REG);
   return true;
@@ -675,7 +717,8 @@ bool File::Open(std::string_view winName, Mode mode) {
   if (!p) return SetError(mode == ForWrite ? Error::BadName : Error::Missing);
   // Non-blocking so that opening a FIFO or a device never waits; the flag is
   // cleared once the file is known to be regular.
-  int flags = O_CLOEXEC | O_NONBLOCK;
+  // A link at the name is never followed: it is no regular file here.
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
   switch (mode) {
     case ForRead: flags |= O_RDONLY; break;
     case ForWrite: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
@@ -686,7 +729,10 @@ bool File::Open(std::string_view winName, Mode mode) {
     if (!g_injectUnreadable.empty() && *p == g_injectUnreadable) return SetError(Error::Unreadable);
   }
   int fd = ::open(p->c_str(), flags, 0666);
-  if (fd < 0) return SetError(errno == ENOENT ? Error::Missing : errno == ENXIO ? Error::NotRegular : Error::Unreadable);
+  if (fd < 0)
+    return SetError(errno == ENOENT                   ? Error::Missing
+                    : errno == ENXIO || errno == ELOOP ? Error::NotRegular
+                                                       : Error::Unreadable);
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);

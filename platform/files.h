@@ -50,11 +50,13 @@ bool MakeDirs(std::string_view winName);
 // Whole-file read of a regular file of at most maxSize bytes (the most its
 // format can hold); false, out cleared and LastError() set when the file is
 // missing, not a regular file (opened without blocking, so a FIFO cannot
-// hang the caller), unreadable, larger than maxSize or changed while read.
+// hang the caller; a link of any kind at the name, even one to nothing,
+// exists and is not a regular file), unreadable, larger than maxSize or
+// changed while read.
 bool ReadAll(std::string_view winName, std::vector<uint8_t>& out, size_t maxSize);
 
 // Why the last failed call of this module on this thread failed.
-enum class Error { None, Missing, NotRegular, Unreadable, TooLarge, Short, BadName, Exists, WriteFailed };
+enum class Error { None, Missing, NotRegular, Unreadable, TooLarge, Short, BadName, Exists, WriteFailed, CreateFailed };
 Error LastErrorCode();
 // The same as a short text ("missing", "not a regular file", ...).
 const char* LastError();
@@ -62,12 +64,12 @@ const char* LastError();
 // Writes through a temporary file in the same folder (".NAME.tmpPID_N"),
 // flushed and renamed over the target: on any failure the previous file is
 // left whole and false is returned (LastError() says why). A target that
-// exists but is not a regular file is never replaced. Temporary files that processes no longer running
+// exists but is not a regular file (a link included) is never replaced. Temporary files that processes no longer running
 // left in the folder are removed first.
 bool AtomicReplace(std::string_view winName, const void* data, size_t size);
 
-// Tests can make the next AtomicReplace fail after writing `bytes` bytes of the
-// temporary file (-1 turns the injection off).
+// Tests can make the next AtomicReplace or CreateNew fail after writing
+// `bytes` bytes of the temporary file (-1 turns the injection off).
 void InjectWriteFailureAfter(int64_t bytes);
 
 // Tests can make one existing file fail to open for reading, as a file of mode
@@ -76,10 +78,12 @@ void InjectUnreadable(std::string_view winName);
 
 bool Remove(std::string_view winName);
 
-// Creates the file only when nothing of that name exists (exclusive create,
-// the name resolved ignoring case first) and writes the data; false when the
-// name exists, cannot be created or the write fails (a partly written new
-// file is removed again).
+// Creates the file only when nothing of that name exists (not even a link to
+// nothing; the name resolved ignoring case first): the data is written whole
+// to a temporary file in the same folder, which then appears under the name
+// only if nothing is there. False when the name exists (Exists), the file
+// cannot be created (CreateFailed) or the write fails (WriteFailed); nothing
+// partly written is ever left under the name.
 bool CreateNew(std::string_view winName, const void* data, size_t size);
 
 // Names of the entries of a folder (host spelling), sorted; empty when the
@@ -98,8 +102,9 @@ class File {
   File(File&& o) noexcept;
   File& operator=(File&& o) noexcept;
 
-  // Only regular files open (checked without blocking on a FIFO or device);
-  // false with LastError() set otherwise.
+  // Only regular files open (checked without blocking on a FIFO or device;
+  // a link at the name is never followed); false with LastError() set
+  // otherwise.
   bool Open(std::string_view winName, Mode mode);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }

@@ -1,7 +1,9 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -35,6 +37,8 @@ struct Headless {
   std::vector<headless::MessageBoxRecord> boxes;
   int answer = 0;  // 0: the default answer of the box's buttons
 };
+
+std::atomic<bool> g_echoBoxes{false};
 
 std::mutex g_queueMutex;
 std::condition_variable g_queueSignal;  // headless waits: a message was posted
@@ -314,6 +318,11 @@ void AddEventHook(EventHook hook) { g_hooks.push_back(std::move(hook)); }
 int MessageBox(std::string_view textSjis, std::string_view captionSjis, uint32_t flags) {
   if (Real()) return sdl::MessageBox(Cp932ToUtf8(textSjis), Cp932ToUtf8(captionSjis), flags);
   g_hl.boxes.push_back(headless::MessageBoxRecord{std::string(textSjis), std::string(captionSjis), flags});
+  if (g_echoBoxes.load()) {
+    const std::string caption = Cp932ToUtf8(captionSjis), text = Cp932ToUtf8(textSjis);
+    std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+    std::fflush(stderr);
+  }
   return g_hl.answer != 0 ? g_hl.answer : DefaultAnswer(flags);
 }
 
@@ -355,6 +364,7 @@ void SetFrameHistory(size_t n) {
 }
 const std::vector<MessageBoxRecord>& MessageBoxes() { return g_hl.boxes; }
 void SetMessageBoxAnswer(int answer) { g_hl.answer = answer; }
+void EchoMessageBoxes(bool on) { g_echoBoxes.store(on); }
 
 }  // namespace headless
 

@@ -152,6 +152,10 @@ struct MessageBoxRecord {
 const std::vector<MessageBoxRecord>& MessageBoxes();
 // Answer given to the next message boxes (IdOk by default; for Yes/No IdYes).
 void SetMessageBoxAnswer(int answer);
+// The program run without a window also writes each message box to stderr
+// ("caption: text" in UTF-8), so a scripted run shows why it stopped. Off
+// by default (tests read the records); Reset leaves it as it is.
+void EchoMessageBoxes(bool on);
 }  // namespace headless
 
 }  // namespace plat::win

@@ -328,7 +328,8 @@ int CPU_Meka_Load(int row) {
     g_cpuFromFile[row] = true;
     const std::vector<uint8_t> image = CPU_Data_Bytes(*d.cpu);
     if (!plat::fs::CreateNew(name, image.data(), image.size()))
-      SYS_DebugPrint("CPU_Meka_Load: %s could not be created (%s)", name.c_str(), plat::fs::LastError());
+      SYS_DebugPrint("CPU_Meka_Load: %s %s; the defaults are used and not written", name.c_str(),
+                     plat::fs::LastError());
   } else {
     SYS_DebugPrint("CPU_Meka_Load: %s %s; defaults are used and the file is left alone", name.c_str(),
                    plat::fs::LastError());

@@ -323,7 +323,7 @@ int WAZA_File_Load(int mech, int spare) {
       g_wazFromFile[mech] = true;
       const std::vector<uint8_t> empty = WAZA_List_Bytes(nullptr, 0);
       if (!plat::fs::CreateNew(name, empty.data(), empty.size()))
-        SYS_DebugPrint("WAZA_File_Load: %s could not be created (%s)", name.c_str(), plat::fs::LastError());
+        SYS_DebugPrint("WAZA_File_Load: %s %s; the empty list is not written", name.c_str(), plat::fs::LastError());
     } else {
       SYS_DebugPrint("WAZA_File_Load: %s %s; nothing loaded, the file is left alone", name.c_str(),
                      plat::fs::LastError());

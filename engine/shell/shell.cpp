@@ -245,13 +245,14 @@ int SYS_RegWriteDword(const char* subkey, const char* name, uint32_t value) {
 // ---------------------------------------------------------------------------
 
 int SYS_WinMain() {
-  if (!SYS_CreateWindow()) return 0;
+  // A start-up that cannot go on (its message has been shown) ends with
+  // status 1, so that a scripted run can tell it from a clean end.
+  if (!SYS_CreateWindow()) return 1;
   if (!SYS_Init()) {
-    // Start-up could not go on (its message has been shown): release what was
-    // made and end without running the loop.
+    // Release what was made and end without running the loop.
     if (win::HasWindow()) win::DestroyMainWindow();
     SYS_Shutdown();
-    return 0;
+    return 1;
   }
   const int code = SYS_MessageLoop();
   SYS_Shutdown();

@@ -247,7 +247,7 @@ TEST_F(CpuDataFile, AFileThatCannotBeReadIsNeverReplaced) {
   SetKind(kRow, "Sub\\Gamma");
   EXPECT_EQ(CPU_Meka_Load(kRow), 0);
   EXPECT_EQ(D()->behaviorCount, 1);
-  EXPECT_NE(plat::debugcapture::Take().find("could not be created"), std::string::npos);
+  EXPECT_NE(plat::debugcapture::Take().find("Gamma.cpu cannot be created"), std::string::npos);
 }
 
 TEST_F(CpuDataFile, AFailedSaveKeepsTheOldFileAndTheProgram) {

@@ -1,6 +1,7 @@
 // The battle world's readers against hostile files (huge, FIFO, folder,
-// unreadable) at the names they open: refused at once and left as they are
-// (a skill file that cannot be read is never replaced by an empty list).
+// unreadable, links) at the names they open: refused at once and left as
+// they are (a skill file, bullet table or computer program that cannot be
+// read is never replaced by defaults).
 #include <functional>
 #include <string>
 
@@ -30,6 +31,14 @@ TEST_F(HostileFiles, EveryReaderRefusesThemAndLeavesThemAlone) {
        [] {
          SetKind(3, "Kind3");
          return WAZA_File_Load(3, 0) != 0;
+       }},
+      {"bullet table", "Dat/Waza/Tama.dat", [] { return TAMA_Data_Load(0) != 0; }},
+      {"computer program", "Dat/Cpu/Kind3.cpu",
+       [] {
+         SetKind(3, "Kind3");
+         const bool read = CPU_Meka_Load(3) != 0;
+         CPU_Meka_Free(3);
+         return read;
        }},
   };
   for (const Reader& r : readers) {

@@ -119,6 +119,19 @@ TEST_F(WazaFile, AnUnreadableFileIsNeverOverwritten) {
   EXPECT_NE(plat::debugcapture::Take().find("left alone"), std::string::npos);
 }
 
+// A creation cut short leaves nothing under the name (a short file there
+// would read as damaged in every later run); the next load creates it whole.
+TEST_F(WazaFile, AnInterruptedCreationLeavesNothingUnderTheName) {
+  plat::fs::InjectWriteFailureAfter(1);
+  EXPECT_EQ(WAZA_Meka_Load(3), 0);
+  EXPECT_NE(plat::debugcapture::Take().find("could not be written"), std::string::npos);
+  EXPECT_FALSE(plat::fs::Exists("Dat\\Waza\\Kind3.waz"));
+  EXPECT_EQ(plat::fs::ListDir("Dat\\Waza"), std::vector<std::string>{".keep"}) << "no temporary file is left";
+  WAZA_Meka_Free(3);
+  EXPECT_EQ(WAZA_Meka_Load(3), 0);
+  EXPECT_EQ(Read("Dat\\Waza\\Kind3.waz"), (std::vector<uint8_t>{0, 0}));
+}
+
 TEST_F(WazaFile, TheNameIsFoundInAnyCase) {
   Write("Dat\\Waza\\KIND3.WAZ", MakeWaz(RichList()));
   plat::fs::FlushCache();

@@ -406,7 +406,7 @@ TEST_F(ShellTest, PoolAllocationFailureEndsStartUp) {
   ASSERT_TRUE(plat::fs::MakeDirs("Save"));
   ASSERT_TRUE(plat::fs::AtomicReplace("Save\\Config.dat", settings.data(), settings.size()));
   TASK_InjectAllocFailure(100);
-  EXPECT_EQ(SYS_WinMain(), 0);
+  EXPECT_EQ(SYS_WinMain(), 1) << "a failed start-up ends with a failure status";
   std::vector<uint8_t> kept;
   ASSERT_TRUE(plat::fs::ReadAll("Save\\Config.dat", kept, size_t{1} << 30));
   EXPECT_EQ(std::string(kept.begin(), kept.end()), settings);

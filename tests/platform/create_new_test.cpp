@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"
@@ -19,6 +20,21 @@ TEST(CreateNew, WritesOnlyWhereNothingExists) {
   EXPECT_EQ(plat::fs::LastErrorCode(), plat::fs::Error::Exists);
   EXPECT_EQ(folder.ReadHostFile("Old.BIN"), "keep");
   EXPECT_FALSE(plat::fs::CreateNew("missing\\folder.bin", "x", 1));
+  EXPECT_EQ(plat::fs::LastErrorCode(), plat::fs::Error::CreateFailed);
+  EXPECT_STREQ(plat::fs::LastError(), "cannot be created");
+}
+
+// A write cut short leaves nothing under the name, nor a temporary file.
+TEST(CreateNew, AFailedWriteLeavesNothing) {
+  testsupport::TempFolder folder(true);
+  plat::fs::FlushCache();
+  plat::fs::InjectWriteFailureAfter(2);
+  EXPECT_FALSE(plat::fs::CreateNew("new.bin", "abcdef", 6));
+  EXPECT_EQ(plat::fs::LastErrorCode(), plat::fs::Error::WriteFailed);
+  EXPECT_EQ(plat::fs::ListDir("."), std::vector<std::string>{});
+  ASSERT_TRUE(plat::fs::CreateNew("new.bin", "abcdef", 6));
+  EXPECT_EQ(folder.ReadHostFile("new.bin"), "abcdef");
+  EXPECT_EQ(plat::fs::ListDir("."), std::vector<std::string>{"new.bin"});
 }
 
 }  // namespace

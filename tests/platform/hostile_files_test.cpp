@@ -71,7 +71,8 @@ TEST_F(HostileFiles, EveryReaderRefusesThemAndLeavesThemAlone) {
       EXPECT_EQ(r.read("Save\\x.dat"), huge && !r.capped);
       if (huge && r.capped) {
         EXPECT_EQ(fs::LastErrorCode(), fs::Error::TooLarge);
-      } else if (k.kind == testsupport::Hostile::Fifo || k.kind == testsupport::Hostile::Folder) {
+      } else if (k.kind == testsupport::Hostile::Fifo || k.kind == testsupport::Hostile::Folder ||
+                 testsupport::IsLink(k.kind)) {
         EXPECT_EQ(fs::LastErrorCode(), fs::Error::NotRegular);
       } else if (!huge) {
         EXPECT_EQ(fs::LastErrorCode(), fs::Error::Unreadable);
@@ -82,10 +83,12 @@ TEST_F(HostileFiles, EveryReaderRefusesThemAndLeavesThemAlone) {
   }
 }
 
-// The atomic replace puts a regular file in place of a regular file only.
+// The atomic replace puts a regular file in place of a regular file only; a
+// link (even one to nothing) is not followed nor replaced.
 TEST_F(HostileFiles, AtomicReplaceLeavesWhatIsNotARegularFile) {
   const std::string host = tmp.Host("Save/x.dat");
-  for (testsupport::Hostile kind : {testsupport::Hostile::Fifo, testsupport::Hostile::Folder}) {
+  for (testsupport::Hostile kind : {testsupport::Hostile::Fifo, testsupport::Hostile::Folder,
+                                    testsupport::Hostile::DanglingLink, testsupport::Hostile::FileLink}) {
     ASSERT_TRUE(testsupport::MakeHostile(kind, host));
     EXPECT_FALSE(fs::AtomicReplace("Save\\x.dat", "new", 3));
     EXPECT_EQ(fs::LastErrorCode(), fs::Error::NotRegular);
@@ -97,6 +100,21 @@ TEST_F(HostileFiles, AtomicReplaceLeavesWhatIsNotARegularFile) {
   EXPECT_FALSE(fs::AtomicReplace("Save\\x.dat", "new", 3));
   EXPECT_EQ(fs::LastErrorCode(), fs::Error::WriteFailed);
   EXPECT_STREQ(fs::LastError(), "could not be written");
+}
+
+// An exclusive create never writes where anything of the name is, a link to
+// nothing included.
+TEST_F(HostileFiles, CreateNewLeavesWhatIsThere) {
+  const std::string host = tmp.Host("Save/x.dat");
+  for (const testsupport::HostileKind& k : testsupport::HostileKinds()) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(testsupport::MakeHostile(k.kind, host));
+    EXPECT_FALSE(fs::CreateNew("Save\\x.dat", "new", 3));
+    EXPECT_EQ(fs::LastErrorCode(), fs::Error::Exists);
+    EXPECT_TRUE(testsupport::StillHostile(k.kind, host));
+    EXPECT_EQ(fs::ListDir("Save"), std::vector<std::string>{"x.dat"});
+    testsupport::ClearHostile(host);
+  }
 }
 
 // A store file that exists but cannot be read is reported and kept: writes

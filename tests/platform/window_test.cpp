@@ -156,6 +156,20 @@ TEST_F(WindowTest, MessageBoxesAreRecordedAndAnswered) {
   EXPECT_EQ(win::MessageBox("q", "", win::mb::OkCancel), win::mb::IdOk);
 }
 
+// The program run without a window writes its boxes to stderr as well (in
+// UTF-8); tests keep them quiet.
+TEST_F(WindowTest, EchoedMessageBoxesGoToStderr) {
+  ::testing::internal::CaptureStderr();
+  win::MessageBox("quiet", "", win::mb::Ok);
+  win::headless::EchoMessageBoxes(true);
+  win::headless::Reset();  // stays on
+  win::MessageBox("\x83\x65\x83\x58\x83\x67", "cap", win::mb::Ok);
+  win::MessageBox("bare", "", win::mb::Ok);
+  win::headless::EchoMessageBoxes(false);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "cap: \xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\nbare\n");
+  EXPECT_EQ(win::headless::MessageBoxes().size(), 2u);
+}
+
 TEST_F(WindowTest, FramesAreKeptOnlyAsAskedPackedWithABoundedHistory) {
   // 3x2 picture with a padded pitch of 8 bytes per row.
   const uint16_t pixels[] = {1, 2, 3, 0xDEAD, 4, 5, 6, 0xBEEF};

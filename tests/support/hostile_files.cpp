@@ -22,6 +22,13 @@ bool WriteContent(const std::string& path, const std::string& content) {
   return static_cast<bool>(f);
 }
 
+// Where a link points: beside the folder of the name, so that listings of
+// that folder show the link alone.
+std::string LinkTarget(const std::string& hostPath) {
+  const std::filesystem::path p(hostPath);
+  return (p.parent_path().parent_path() / ("." + p.filename().string() + ".link-target")).string();
+}
+
 std::string ReadContent(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::ostringstream ss;
@@ -35,7 +42,9 @@ std::vector<HostileKind> HostileKinds() {
   std::vector<HostileKind> v = {{Hostile::Huge, "huge sparse file"},
                                 {Hostile::Fifo, "FIFO"},
                                 {Hostile::Folder, "folder"},
-                                {Hostile::Unreadable, "unreadable (injected)"}};
+                                {Hostile::Unreadable, "unreadable (injected)"},
+                                {Hostile::DanglingLink, "link to nothing"},
+                                {Hostile::FileLink, "link to a file"}};
   if (::geteuid() != 0) v.push_back({Hostile::ModeZero, "mode 000"});
   return v;
 }
@@ -64,9 +73,16 @@ bool MakeHostile(Hostile kind, const std::string& hostPath, const std::string& c
       return true;
     case Hostile::ModeZero:
       return WriteContent(hostPath, content) && ::chmod(hostPath.c_str(), 0) == 0;
+    case Hostile::DanglingLink:
+      std::filesystem::remove(LinkTarget(hostPath), ec);
+      return ::symlink(LinkTarget(hostPath).c_str(), hostPath.c_str()) == 0;
+    case Hostile::FileLink:
+      return WriteContent(LinkTarget(hostPath), content) && ::symlink(LinkTarget(hostPath).c_str(), hostPath.c_str()) == 0;
   }
   return false;
 }
+
+bool IsLink(Hostile kind) { return kind == Hostile::DanglingLink || kind == Hostile::FileLink; }
 
 bool StillHostile(Hostile kind, const std::string& hostPath, const std::string& content) {
   struct stat st{};
@@ -76,6 +92,15 @@ bool StillHostile(Hostile kind, const std::string& hostPath, const std::string& 
     case Hostile::Fifo: return S_ISFIFO(st.st_mode);
     case Hostile::Folder: return S_ISDIR(st.st_mode);
     case Hostile::Unreadable: return S_ISREG(st.st_mode) && ReadContent(hostPath) == content;
+    case Hostile::DanglingLink: {
+      struct stat target{};
+      return S_ISLNK(st.st_mode) && ::stat(hostPath.c_str(), &target) != 0;
+    }
+    case Hostile::FileLink: {
+      struct stat target{};
+      return S_ISLNK(st.st_mode) && ::lstat(LinkTarget(hostPath).c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+             ReadContent(LinkTarget(hostPath)) == content;
+    }
     case Hostile::ModeZero:
       if (!S_ISREG(st.st_mode) || (st.st_mode & 0777) != 0) return false;
       ::chmod(hostPath.c_str(), 0600);
@@ -93,6 +118,7 @@ void ClearHostile(const std::string& hostPath) {
   ::chmod(hostPath.c_str(), 0600);
   std::error_code ec;
   std::filesystem::remove_all(hostPath, ec);
+  std::filesystem::remove(LinkTarget(hostPath), ec);
   plat::fs::FlushCache();
 }
 

@@ -39,4 +39,14 @@ ended=$(sed -n 's/^ended at frame \([0-9]*\)$/\1/p' "$work/stdout")
 diff -u "$expected" "$work/stdout" || fail "the output differs from the expected one"
 play
 diff -u "$work/first" "$work/stdout" || fail "a second run with the same input gave other hashes"
+# Without its script archive the start-up fails: a failure status and the
+# start-up message on stderr, not a clean end.
+rm -rf "$work/game" "$work/config"
+cp -r "$demo" "$work/game"
+rm -f "$work/game/Script.pac"
+status=0
+(cd "$work/game" && XDG_CONFIG_HOME="$work/config" VELTRANE_HEADLESS=1 VELTRANE_HEADLESS_FRAMES=30 \
+  timeout 120 "$exe") >"$work/stdout" 2>"$work/stderr" || status=$?
+[ "$status" -ne 0 ] || fail "a start-up without Script.pac ended with status 0"
+grep -q 'Script.*見つかりません' "$work/stderr" || fail "a start-up without Script.pac printed no message"
 echo "demo ended at frame $ended (limit $limit), output as expected in both runs"
