@@ -2,6 +2,7 @@
 // loaded game, read marks) and the adventure commands 0..131, 209, 210; the
 // battle commands go to the battle director. Every index an argument gives is
 // checked against its table: a bad one is reported and the command ignored.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -301,6 +302,18 @@ void CharacterChange(const Command& c, bool wait) {
   State().characters[slot] = c.a(1);
 }
 
+// A window corner from the script, within what a 640 x 480 picture can use:
+// up to one picture's size beyond each edge (a window may open off the
+// screen and slide in). Others are clamped there, with a report.
+int32_t WindowCorner(const Command& c, int i) {
+  const int32_t extent = i % 2 == 0 ? 640 : 480;
+  const int32_t v = c.a(2 + i), kept = std::clamp(v, -extent, 2 * extent);
+  if (kept != v)
+    AdvDebugReport("host command %d: window corner %d lies outside %d..%d; %d is used", c.number(), v, -extent,
+                   2 * extent, kept);
+  return kept;
+}
+
 void WindowOpen(const Command& c, bool wait) {
   if (!c.Index(0, kMessageWindowSlots, "message window")) return;
   const int32_t w = c.a(0);
@@ -309,7 +322,7 @@ void WindowOpen(const Command& c, bool wait) {
     ObjectParams p;
     p[1] = w;
     p[0] = c.a(1);
-    for (int i = 0; i < 4; ++i) p[8 + i] = c.a(2 + i);
+    for (int i = 0; i < 4; ++i) p[8 + i] = WindowCorner(c, i);
     present = Create(HostScreen::kMessageWindow, p, c, kWaitRun) != nullptr;
   }
   WaitTarget = w;

@@ -23,6 +23,9 @@ constexpr const char kMessageAni[] = "Message.ani";
 
 bool ValidWindow(int32_t id) { return id >= 0 && id < kMessageWindowSlots; }
 
+// A 64-bit place or size saturated to 32 bits.
+int32_t Narrow(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 MessageWindow* WindowAt(int32_t id) {
   return ValidWindow(id) ? dynamic_cast<MessageWindow*>(MessageWindows[id]) : nullptr;
 }
@@ -86,10 +89,12 @@ void MessageWindow::Init(const ObjectParams* params) {
   id = p[1];
   type = p[0];
   left = p[8], top = p[9], right = p[10], bottom = p[11];
-  boxWidth = right - left;
-  boxHeight = bottom - top;
-  x = (left + right) / 2;
-  y = (top + bottom) / 2;
+  // In 64 bits: corners from anywhere in 32 bits neither overflow nor give a
+  // box the drawing cannot hold.
+  boxWidth = Narrow(int64_t{right} - left);
+  boxHeight = Narrow(int64_t{bottom} - top);
+  x = Narrow((int64_t{left} + right) / 2);
+  y = Narrow((int64_t{top} + bottom) / 2);
   value = 0;
   windowState = kWindowOpening;
   step = 8;
@@ -210,9 +215,10 @@ void MessageWindow::RestoreChildren() {
 void MessageWindow::OnOpened() {
   if (type != 0 && type != 1) return;
   if (traces[0] != nullptr || traces[1] != nullptr) return;
-  const int32_t hw = boxWidth / 2, hh = boxHeight / 2;
-  const int32_t a[] = {x - hw, y - hh, x - 1 + hw, y - hh, x - 1 + hw, y - 1 + hh, -1, -1};
-  const int32_t b[] = {x - 1 + hw, y - 1 + hh, x - hw, y - 1 + hh, x - hw, y - hh, -1, -1};
+  const int64_t hw = boxWidth / 2, hh = boxHeight / 2;
+  const int32_t l = Narrow(x - hw), t = Narrow(y - hh), r = Narrow(x - 1 + hw), b0 = Narrow(y - 1 + hh);
+  const int32_t a[] = {l, t, r, t, r, b0, -1, -1};
+  const int32_t b[] = {r, b0, l, b0, l, t, -1, -1};
   const int32_t* lists[2] = {a, b};
   for (int i = 0; i < 2; ++i) {
     ObjectParams p;
@@ -289,8 +295,8 @@ void MessageWindow::Draw() {
   ImageSurface* s = AdvRenderTarget;
   if (s != nullptr && windowState != kWindowHidden && (type == 0 || type == 1)) {
     const int32_t v = std::clamp(value, 0, kFullValue);
-    const int32_t hw = boxWidth * v / (2 * kFullValue), hh = boxHeight * v / (2 * kFullValue);
-    const int32_t bl = x - hw, bt = y - hh, br = x + hw, bb = y + hh;
+    const int64_t hw = int64_t{boxWidth} * v / (2 * kFullValue), hh = int64_t{boxHeight} * v / (2 * kFullValue);
+    const int32_t bl = Narrow(x - hw), bt = Narrow(y - hh), br = Narrow(x + hw), bb = Narrow(y + hh);
     const int32_t level = v * 256 / kFullValue;
     if (type == 0) {
       if (ani != nullptr) {
@@ -300,8 +306,8 @@ void MessageWindow::Draw() {
         ani->DrawFrame(s, bl, bt, 0, 3, kDrawAdditive, level);
         ani->DrawFrame(s, br, bb, 0, 6, kDrawAdditive, level);
         ani->DrawFrame(s, br, bb, 0, 7, kDrawAdditive, level);
-        ani->DrawFrame(s, bl + width, bt + height, 0, 0, kDrawAdditive, level);
-        ani->DrawFrame(s, bl + width, bt + height, 0, 1, kDrawAdditive, level);
+        ani->DrawFrame(s, Narrow(int64_t{bl} + width), Narrow(int64_t{bt} + height), 0, 0, kDrawAdditive, level);
+        ani->DrawFrame(s, Narrow(int64_t{bl} + width), Narrow(int64_t{bt} + height), 0, 1, kDrawAdditive, level);
       }
       s->FillRectScanlines(bl, bt, br, bb, Rgb(24, 100, 77), Rgb(16, 50, 32), kDrawAlpha, v * 192 / kFullValue);
     } else {

@@ -14,6 +14,7 @@
 
 #include "adventure/files/pac_archive.h"
 #include "adventure/host/screen_factory.h"
+#include "adventure/message/message_window.h"
 #include "adventure/objects/object_manager.h"
 #include "adventure/objects/ptr_list.h"
 #include "adventure/runtime/adv_runtime.h"
@@ -457,6 +458,18 @@ TEST_F(HostTest, MessageCommandsDriveTheWindow) {
   AdvWaitMode = kWaitRun;
   Call(83, {3, 0}, {"", "", "lost"});
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitRun));
+  // Corners past what a 640 x 480 picture can use are clamped, with a report.
+  plat::debugcapture::Take();
+  Call(77, {3, 0, INT32_MIN, -480, INT32_MAX, 961});
+  auto* opened = dynamic_cast<MessageWindow*>(MessageWindows[3]);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->left, -640);
+  EXPECT_EQ(opened->top, -480);
+  EXPECT_EQ(opened->right, 1280);
+  EXPECT_EQ(opened->bottom, 960);
+  const std::string log = plat::debugcapture::Take();
+  EXPECT_NE(log.find("window corner 961 lies outside -480..960"), std::string::npos) << log;
+  EXPECT_EQ(log.find("corner -480 "), std::string::npos) << log;
 }
 
 // ---------------------------------------------------------------------------

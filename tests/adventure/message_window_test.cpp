@@ -164,6 +164,28 @@ TEST_F(MessageWindowTest, WindowIdsOutsideTheSlotsAreRefused) {
   EXPECT_TRUE(AdvObjectManager()->Layer(6).empty());
 }
 
+// Corners from anywhere in 32 bits (other creators than the script's window
+// command do not clamp them) open, draw and close the window without an
+// overflow: the box is held in 64 bits and saturated.
+TEST_F(MessageWindowTest, ExtremeCornersOpenDrawAndClose) {
+  struct Case {
+    int32_t l, t, r, b, width, x;
+  };
+  for (const Case c : {Case{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 0},
+                       Case{INT32_MAX, 0, INT32_MIN, 10, INT32_MIN, 0},
+                       Case{INT32_MAX - 1, 0, INT32_MAX, 10, 1, INT32_MAX - 1}}) {
+    SCOPED_TRACE(c.l);
+    MessageWindow* w = Open(0, 0, c.l, c.t, c.r, c.b);
+    EXPECT_EQ(w->boxWidth, c.width);
+    EXPECT_EQ(w->x, c.x);
+    Frames(8);
+    EXPECT_EQ(w->windowState, kWindowOpen);
+    world_.Draw();
+    w->BeginClose();
+    Frames(10);
+  }
+}
+
 TEST_F(MessageWindowTest, KillLeavesTheSlotAtOnceAndTermFreesTheFrame) {
   MessageWindow* w = Open(4, 0);
   Frames(8);
