@@ -4,6 +4,7 @@
 // Script numbers are checked before use: a number out of range, a mech ID
 // with no mech or a taken slot shows a notice and the command does nothing.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "adventure/services.h"
@@ -25,6 +26,22 @@ bool MechIdOk(const char* who, int id) {
 bool MechNumberOk(const char* who, int n) {
   if (n >= 0 && n < kMekaRosterRows) return true;
   SYS_Notice(kTextBadMechNumber, who, n);
+  return false;
+}
+
+// Levels a script may give: 0..127 as stored, or negative for the
+// difficulty setting - level - 1.
+bool LevelOk(const char* who, int level) {
+  if (level >= -128 && level <= 127) return true;
+  SYS_Notice(kTextBadLevel, who, level);
+  return false;
+}
+
+// A weapon selector: one of the four special ones or a skill index the
+// skill tables can hold.
+bool WeaponOk(const char* who, int w) {
+  if (w >= kSelNone && w <= INT16_MAX) return true;
+  SYS_Notice(kTextBadWeapon, who, w);
   return false;
 }
 
@@ -74,6 +91,22 @@ void Expand(int n, int w, F f) {
 
 }  // namespace
 
+bool DIR_PlaceOk(const char* who, int32_t x, int32_t y, int32_t z) {
+  auto within = [](int32_t v) { return v >= -kDirPlaceLimit && v <= kDirPlaceLimit; };
+  if (within(x) && within(y) && within(z)) return true;
+  SYS_Notice(kTextBadPlace, who, x, y, z, kDirPlaceLimit);
+  return false;
+}
+
+bool DIR_ValuesOk(const char* who, std::initializer_list<int32_t> values) {
+  for (const int32_t v : values) {
+    if (v >= -kDirPlaceLimit && v <= kDirPlaceLimit) continue;
+    SYS_Notice(kTextBadValue, who, v, kDirPlaceLimit);
+    return false;
+  }
+  return true;
+}
+
 // Mode switches, clock and items -----------------------------------------------------------
 
 int32_t mSCR_Difficulty_Get() { return std::max<int32_t>(g_SystemBlock.BattleDifficulty, 0); }
@@ -122,17 +155,23 @@ void mSCR_Item_Set(int n) {
 // Effects and effect streams ----------------------------------------------------------------
 
 void mSCR_Eft_Set(int kind, int x, int y, int z) {
+  if (!DIR_PlaceOk("mSCR_Eft_Set", x, y, z)) return;
   if (EFT_Make(nullptr, kind, x, y, z) == nullptr) SYS_Notice(kTextNoTask, "mSCR_Eft_Set");
 }
 void mSCR_EftStream_Start(int slot, int kind, int count, int interval) {
+  if (!DIR_ValuesOk("mSCR_EftStream_Start", {count, interval})) return;
   if (EFT_Stream_Make(slot, kind, count, interval) == nullptr) SYS_Notice(kTextNoTask, "mSCR_EftStream_Start");
 }
 void mSCR_EftStream_Stop(int slot) { EFT_Stream_Del(slot < 0 ? -1 : slot); }
-void mSCR_EftStream_Pos(int slot, int x, int y, int z) { EFT_Stream_SetPos(slot, x, y, z); }
+void mSCR_EftStream_Pos(int slot, int x, int y, int z) {
+  if (DIR_PlaceOk("mSCR_EftStream_Pos", x, y, z)) EFT_Stream_SetPos(slot, x, y, z);
+}
 void mSCR_EftStream_Attach(int slot, int mech) {
   if (MechIdOk("mSCR_EftStream_Attach", mech)) EFT_Stream_SetMeka(slot, mech);
 }
-void mSCR_EftStream_Jitter(int slot, int value) { EFT_Stream_SetSpread(slot, value); }
+void mSCR_EftStream_Jitter(int slot, int value) {
+  if (DIR_ValuesOk("mSCR_EftStream_Jitter", {value})) EFT_Stream_SetSpread(slot, value);
+}
 
 // The battle view and its camera ------------------------------------------------------------
 
@@ -157,23 +196,29 @@ void Map_Scroll_Del() {
 
 void Map_Scroll_Jump(int x, int y) {
   TASK* v = View();
-  if (v == nullptr) return;
+  if (v == nullptr || !DIR_PlaceOk("Map_Scroll_Jump", x, y, 0)) return;
   int32_t px = x, py = y;
   if (x < 0 && y < 0) Map_GetViewTargetPos(v, &px, &py);
   Map_PlaceView(v, px, py);
 }
 
-void Map_Scroll_Zoom(int now, int target, int step1, int step2) { Map_SetViewZoom(View(), now, target, step1, step2); }
+void Map_Scroll_Zoom(int now, int target, int step1, int step2) {
+  if (DIR_ValuesOk("Map_Scroll_Zoom", {now, target, step1, step2})) Map_SetViewZoom(View(), now, target, step1, step2);
+}
 
 void Map_Scroll_Quake(int frames, int amplitude, int decay) {
   TASK* v = View();
-  if (v == nullptr) return;
+  if (v == nullptr || !DIR_ValuesOk("Map_Scroll_Quake", {frames, amplitude, decay})) return;
   Map_QuakeView(v, frames, amplitude);
   Map_SetQuakeDecay(v, decay);
 }
 
-void Map_Scroll_Speed(int factor, int target, int step) { Map_SetViewSpeed(View(), factor, target, step); }
-void Map_Scroll_Spread(int value) { Map_SetViewSpread(View(), value, value); }
+void Map_Scroll_Speed(int factor, int target, int step) {
+  if (DIR_ValuesOk("Map_Scroll_Speed", {factor, target, step})) Map_SetViewSpeed(View(), factor, target, step);
+}
+void Map_Scroll_Spread(int value) {
+  if (DIR_ValuesOk("Map_Scroll_Spread", {value})) Map_SetViewSpread(View(), value, value);
+}
 
 void Map_Scroll_Search(int a, int b, int spread) {
   if (!MechIdOk("Map_Scroll_Search", a) || (b >= 0 && !MechIdOk("Map_Scroll_Search", b))) return;
@@ -193,10 +238,11 @@ void Map_Scroll_Search(int a, int b, int spread) {
   } else {
     Map_SetViewTarget(v, 2, ta->index, -999, -999);
   }
-  if (spread >= 0) Map_SetViewSpread(v, spread, spread);
+  if (spread >= 0 && DIR_ValuesOk("Map_Scroll_Search", {spread})) Map_SetViewSpread(v, spread, spread);
 }
 
 void Map_Scroll_Fix(int x, int y) {
+  if (!DIR_PlaceOk("Map_Scroll_Fix", x, y, 0)) return;
   TASK* v = View();
   Map_SetViewTarget(v, 1, -999, -999, -999);
   Map_SetViewPointB(v, x, y);
@@ -219,7 +265,7 @@ void mSCR_AnmObj_Stop(int object) {
 // Mech data and weapons -----------------------------------------------------------------------
 
 void mSCR_Weapon_Load(int n, int w) {
-  if (!MechNumberOk("mSCR_Weapon_Load", n)) return;
+  if (!MechNumberOk("mSCR_Weapon_Load", n) || !WeaponOk("mSCR_Weapon_Load", w)) return;
   if (n < kWeaponRecords) {
     WeaponRecord& r = g_Director.weapons[n];
     if (!r.loaded) {
@@ -242,7 +288,7 @@ void mSCR_Weapon_Load(int n, int w) {
 }
 
 void mSCR_Weapon_Free(int n, int w) {
-  if (!MechNumberOk("mSCR_Weapon_Free", n)) return;
+  if (!MechNumberOk("mSCR_Weapon_Free", n) || !WeaponOk("mSCR_Weapon_Free", w)) return;
   if (n >= kWeaponRecords) {
     Expand(n, w, [n](int waza) { WAZA_Res_Free(n, waza); });
     return;
@@ -275,7 +321,7 @@ void mSCR_Weapon_Free(int n, int w) {
 }
 
 void mSCR_Mech_Load(int n, int w, int voice) {
-  if (!MechNumberOk("mSCR_Mech_Load", n)) return;
+  if (!MechNumberOk("mSCR_Mech_Load", n) || !WeaponOk("mSCR_Mech_Load", w)) return;
   if (n < kWeaponRecords) {
     WeaponRecord& r = g_Director.weapons[n];
     if (r.loaded) {
@@ -297,7 +343,7 @@ void mSCR_Mech_Load(int n, int w, int voice) {
 }
 
 void mSCR_Mech_Free(int n, int w) {
-  if (!MechNumberOk("mSCR_Mech_Free", n)) return;
+  if (!MechNumberOk("mSCR_Mech_Free", n) || !WeaponOk("mSCR_Mech_Free", w)) return;
   if (n >= kWeaponRecords) {
     if (!HELL_MechFlag_Clear(n)) return;
   } else if (!g_Director.weapons[n].loaded) {
@@ -330,7 +376,9 @@ void mSCR_Mech_Put(int team, int id, int row, int level, int type, int x, int y,
     SYS_Notice(kTextBadTeam, "mSCR_Mech_Put", team);
     return;
   }
-  if (!MechIdOk("mSCR_Mech_Put", id) || !MechNumberOk("mSCR_Mech_Put", row)) return;
+  if (!MechIdOk("mSCR_Mech_Put", id) || !MechNumberOk("mSCR_Mech_Put", row) || !LevelOk("mSCR_Mech_Put", level) ||
+      !DIR_PlaceOk("mSCR_Mech_Put", x, y, z))
+    return;
   if (MekaSlot[id] != nullptr && MekaSlot[id]->active) {
     SYS_Notice(kTextSlotTaken, id);
     return;
@@ -387,7 +435,7 @@ int mSCR_Enemy_Count() {
 
 void mSCR_Mech_Pos(int id, int x, int y, int z) {
   TASK* t = Mech("mSCR_Mech_Pos", id);
-  if (t == nullptr) return;
+  if (t == nullptr || !DIR_PlaceOk("mSCR_Mech_Pos", x, y, z)) return;
   TASK_Motion_SetPos(t->motion, x, y, z);
   if (SpriteObject* o = SPR_GetObject(t->disp->sprite)) {
     o->x = x;
@@ -400,8 +448,8 @@ void mSCR_Mech_Pos(int id, int x, int y, int z) {
 void mSCR_Mech_Angle(int id, int degrees) {
   TASK* t = Mech("mSCR_Mech_Angle", id);
   if (t == nullptr) return;
-  int d = degrees + 90;
-  if (d >= 360) d -= 360;
+  // Any script number names a whole turn's angle (0..359 as given).
+  const int d = static_cast<int>(((int64_t{degrees} + 90) % 360 + 360) % 360);
   MotionVector* v = t->motion->table[0];
   if (v != nullptr) {
     MotionComponent& c = v->comp[VEC_DIR];
@@ -419,11 +467,13 @@ void mSCR_Mech_Dir(int id, int direction) {
 }
 
 void mSCR_Mech_Speed(int id, int speed, int step) {
-  if (TASK* t = Mech("mSCR_Mech_Speed", id)) WAZA_Vec_SetSpeed(t, 0, speed, 0, step);
+  TASK* t = Mech("mSCR_Mech_Speed", id);
+  if (t != nullptr && DIR_ValuesOk("mSCR_Mech_Speed", {speed, step})) WAZA_Vec_SetSpeed(t, 0, speed, 0, step);
 }
 
 void mSCR_Mech_Knock(int id, int value, int duration) {
-  if (TASK* t = Mech("mSCR_Mech_Knock", id)) WAZA_Vec_SetKnock(t, 0, value, duration);
+  TASK* t = Mech("mSCR_Mech_Knock", id);
+  if (t != nullptr && DIR_ValuesOk("mSCR_Mech_Knock", {value, duration})) WAZA_Vec_SetKnock(t, 0, value, duration);
 }
 
 void mSCR_Mech_Lock(int id, int other) {
@@ -494,10 +544,15 @@ void mSCR_Mech_Unlisted(int id, int flag) {
 void mSCR_Mech_Param(int id, int value) {
   TASK* t = Mech("mSCR_Mech_Param", id);
   if (t == nullptr) return;
+  if (!DIR_ValuesOk("mSCR_Mech_Param", {value})) return;
   MekaDataBlock* m = MEKA_Block(t);
   m->hoverHeight = value >= 0 ? value : MekaRoster[WAZA_Block(t)->rosterRow % kMekaRosterRows].hoverHeight;
 }
 
 void mSCR_Mech_GaugeAdd(int id, int percent) {
-  if (TASK* t = Mech("mSCR_Mech_GaugeAdd", id)) MEKA_Block(t)->pendingRecovery += (percent * 130 / 100) * 16;
+  TASK* t = Mech("mSCR_Mech_GaugeAdd", id);
+  if (t == nullptr) return;
+  // In 64 bits: any percentage adds what it says, held within 32 bits.
+  int32_t& pending = MEKA_Block(t)->pendingRecovery;
+  pending = static_cast<int32_t>(std::clamp<int64_t>(pending + int64_t{percent} * 130 / 100 * 16, INT32_MIN, INT32_MAX));
 }

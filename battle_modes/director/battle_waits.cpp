@@ -2,6 +2,7 @@
 // script, the seven wait conditions tested once per logic frame of game
 // mode 4, and the eight script events that end a fight when one fires.
 #include <algorithm>
+#include <cstdint>
 
 #include "adventure/services.h"
 #include "battle_modes/director/director.h"
@@ -99,13 +100,14 @@ int mSCR_Chk_MovEnd() {
 void mSCR_Wait_MovEnd() { SetWait(1, 0, 0); }
 void mSCR_Wait_Land(int id) { SetWait(2, id, 0); }
 void mSCR_Wait_Zoom(int z) {
-  const int32_t t = 256 - ((z - 256) >> 1);
+  const int32_t t = static_cast<int32_t>(256 - ((int64_t{z} - 256) >> 1));
   const MapViewData* v = Map_ViewData(View());
   SetWait(3, (v == nullptr || t >= v->zoomX) ? 1 : 0, t);
 }
 void mSCR_Wait_Camera() { SetWait(4, 0, 0); }
 void mSCR_Wait_AnmObj(int object) { SetWait(5, object, 0); }
-void mSCR_Wait_Time(int n, int m) { SetWait(6, n, m); }
+// Counts below 0 end at once: -1 is the same and leaves room to count down.
+void mSCR_Wait_Time(int n, int m) { SetWait(6, std::max(n, -1), std::max(m, -1)); }
 void mSCR_Wait_Waza(int id) { SetWait(7, id, 0); }
 
 int mSCR_Wait_Check() {
@@ -127,6 +129,12 @@ void mSCR_Event_Clear() {
 void mSCR_Event_Set(int slot, int kind, int value1, int value2) {
   if (slot < 0 || slot >= kScriptEvents) {
     SYS_DebugPrint("%s", kTextEventSlots);
+    return;
+  }
+  // Values the checks can double or count down from without leaving 32 bits.
+  constexpr int32_t kLimit = INT32_MAX / 4;
+  if (value1 < -kLimit || value1 > kLimit || value2 < -kLimit || value2 > kLimit) {
+    SYS_DebugPrint(kTextBadEventValue, slot, value1, value2, kLimit);
     return;
   }
   g_Director.events[slot] = ScriptEvent{1, static_cast<int8_t>(kind), {}, value1, value2};
@@ -156,7 +164,7 @@ int mSCR_Event_Check(int kind, int value, int fire) {
       if (e.value1 != value) continue;
       if (kind == 1) {
         const MekaDataBlock* m = MEKA_Block(MEKA_GetLive(value));
-        match = m != nullptr && DIR_Hp(m) <= (m->barCount + 1) * e.value2 * 2080 / 100;
+        match = m != nullptr && DIR_Hp(m) <= (int64_t{m->barCount} + 1) * e.value2 * 2080 / 100;
       } else {
         match = kind >= 2 && kind <= 4;
       }
@@ -169,8 +177,8 @@ int mSCR_Event_Check(int kind, int value, int fire) {
 }
 
 int32_t mSCR_TimeLeft_Get(int which) {
-  if (which != 0) return std::max<int32_t>(9000 - static_cast<int32_t>(BattleClock), 0);
+  if (which != 0) return static_cast<int32_t>(std::max<int64_t>(9000 - int64_t{BattleClock}, 0));
   for (const ScriptEvent& e : g_Director.events)
-    if (e.kind == 0) return std::max<int32_t>(e.value1 - static_cast<int32_t>(BattleFrame), 0);
+    if (e.kind == 0) return static_cast<int32_t>(std::max<int64_t>(e.value1 - int64_t{BattleFrame}, 0));
   return -999;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "battle/services.h"
 #include "battle_modes/services.h"
@@ -101,6 +102,17 @@ void mSCR_Mech_Remove(int id);
 
 // Script events.
 void mSCR_Event_Fire(int slot, int delay);
+
+// Positions a script may give, in pixels on each axis: the sum or the
+// difference of two of them stays within a map's 16.16 arithmetic.
+constexpr int32_t kDirPlaceLimit = 16383;
+// True when x, y and z lie within the limit; otherwise the notice (naming
+// the command `who`) and false.
+bool DIR_PlaceOk(const char* who, int32_t x, int32_t y, int32_t z);
+// The same limit for the other magnitudes a script gives (frames, speeds,
+// scales, amplitudes): true when every value lies within it; otherwise the
+// notice naming the first that does not.
+bool DIR_ValuesOk(const char* who, std::initializer_list<int32_t> values);
 
 // The mech's HP: bars left x 2080 + health.
 inline int32_t DIR_Hp(const MekaDataBlock* m) { return m->barsLeft * 2080 + m->health; }

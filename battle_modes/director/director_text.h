@@ -20,3 +20,8 @@ extern const char kTextBadTeam[];        // %s, %d
 extern const char kTextSlotTaken[];      // %d
 extern const char kTextSlotEmpty[];      // %s, %d
 extern const char kTextNoTask[];         // %s
+extern const char kTextBadPlace[];       // %s, %d x, %d y, %d z, %d limit
+extern const char kTextBadValue[];       // %s, %d value, %d limit
+extern const char kTextBadLevel[];       // %s, %d
+extern const char kTextBadWeapon[];      // %s, %d
+extern const char kTextBadEventValue[];  // %d slot, %d, %d values, %d limit

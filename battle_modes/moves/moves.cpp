@@ -89,6 +89,7 @@ int32_t mSCR_Chr_Mov_Set(int id) {
 }
 
 void mSCR_Chr_Mov_Walk(int id, int x, int y, int gait, int speedClass) {
+  if (!DIR_PlaceOk("mSCR_Chr_Mov_Walk", x, y, 0)) return;
   Add("mSCR_Chr_Mov_Walk", id, kMovWalk, x, y, gait, speedClass, 0);
 }
 void mSCR_Chr_Mov_Turn(int id, int direction, int frames) {

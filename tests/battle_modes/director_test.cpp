@@ -369,7 +369,22 @@ TEST_F(DirectorTest, OutOfRangeScriptNumbersAreRefused) {
       {"database 75", [] { mSCR_MechDb_Set(75); }},
       {"stream on 32", [] { mSCR_EftStream_Attach(0, 32); }},
       {"item 10", [] { mSCR_Item_Set(10); }},
+      // Numbers that would leave the battle's arithmetic.
+      {"level 128", [] { mSCR_Mech_Put(1, 5, 1, 128, 2, 300, 200, 0); }},
+      {"level INT_MIN", [] { mSCR_Mech_Put(1, 5, 1, INT32_MIN, 2, 300, 200, 0); }},
+      {"x past the limit", [] { mSCR_Mech_Put(1, 5, 1, 0, 2, kDirPlaceLimit + 1, 200, 0); }},
+      {"z INT_MIN", [] { mSCR_Mech_Put(1, 5, 1, 0, 2, 300, 200, INT32_MIN); }},
+      {"position INT_MAX", [] { mSCR_Mech_Pos(0, 0, INT32_MAX, 0); }},
+      {"load weapon INT_MAX", [] { mSCR_Mech_Load(3, INT32_MAX, 0); }},
+      {"weapon -5", [] { mSCR_Weapon_Load(0, -5); }},
+      {"free weapon INT_MAX", [] { mSCR_Weapon_Free(0, INT32_MAX); }},
+      {"effect at INT_MIN", [] { mSCR_Eft_Set(0, INT32_MIN, 0, 0); }},
+      {"stream at INT_MAX", [] { mSCR_EftStream_Pos(0, 0, 0, INT32_MAX); }},
+      {"camera jump beyond", [] { Map_Scroll_Jump(INT32_MAX, 0); }},
+      {"camera fix beyond", [] { Map_Scroll_Fix(0, INT32_MIN); }},
   };
+  const int32_t at[3] = {MEKA_GetLive(0)->motion->ipos[0], MEKA_GetLive(0)->motion->ipos[1],
+                         MEKA_GetLive(0)->motion->ipos[2]};
   for (const Case& c : cases) {
     const size_t n = Notices();
     c.call();
@@ -377,6 +392,11 @@ TEST_F(DirectorTest, OutOfRangeScriptNumbersAreRefused) {
     EXPECT_EQ(TASK_DATA.count[TT_MEKA], tasks) << c.what;
     EXPECT_EQ(std::memcmp(&before, &g_Director, sizeof before), 0) << c.what;
   }
+  EXPECT_TRUE(std::equal(at, at + 3, MEKA_GetLive(0)->motion->ipos));
+  // Event values the checks cannot double are refused (a debug line).
+  mSCR_Event_Set(0, 1, 0, INT32_MAX);
+  mSCR_Event_Set(1, 0, INT32_MIN, 0);
+  EXPECT_EQ(std::memcmp(&before, &g_Director, sizeof before), 0);
 }
 
 TEST_F(DirectorTest, AFullTaskPoolRefusesThePlacement) {

@@ -133,15 +133,22 @@ TEST_F(MovesTest, AWalkToTheMechsOwnPointWaits) {
   EXPECT_EQ(mSCR_Chk_MovEnd(), 0);
 }
 
-// A walk to a point far beyond 46,341 pixels (whose squared distance passes
-// 32 bits) is far from arriving.
+// A walk to a point more than 46,341 pixels away (whose squared distance
+// passes 32 bits) is far from arriving; a point beyond what positions hold
+// is refused with a notice.
 TEST_F(MovesTest, AWalkToAFarPointDoesNotArriveAtOnce) {
   TASK* t = Put(1, 1, 300, 200);
   ASSERT_NE(t, nullptr);
+  const size_t notices = Notices();
   mSCR_Chr_Mov_Walk(1, 60000, 200, 1, 0);
+  EXPECT_EQ(Notices(), notices + 1);
+  EXPECT_TRUE(LastNoticeIs("mSCR_Chr_Mov_Walk: position (60000, 200, 0) lies beyond +-16383"));
+  EXPECT_EQ(Used(1), 0);
+  TASK_Motion_SetPos(t->motion, -32000, 200, 0);
+  mSCR_Chr_Mov_Walk(1, 16000, 200, 1, 0);
   mSCR_Chr_Mov_Start();
   EXPECT_EQ(RunUntilDone(1, 5), 6);
-  EXPECT_NE(t->motion->ipos[0], 60000);
+  EXPECT_NE(t->motion->ipos[0], 16000);
 }
 
 // A turn shows its direction unless the mech is locked on a target; either
