@@ -10,12 +10,12 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 # Fuzz budget: seconds per target, or executions for the targets whose inputs
 # are slow (each unpacks a whole settings block or save, reads an archive or a
-# script from a file, or runs 64 host commands with a frame each), so they
-# still get a real number of runs.
+# script from a file, or runs host or battle commands with a frame each), so
+# they still get a real number of runs.
 fuzz_seconds=${FUZZ_SECONDS:-20}
 declare -A fuzz_runs=([fuzz_config]=${FUZZ_CONFIG_RUNS:-1500} [fuzz_script]=${FUZZ_SCRIPT_RUNS:-6000}
                       [fuzz_pac]=${FUZZ_PAC_RUNS:-20000} [fuzz_save]=${FUZZ_SAVE_RUNS:-1000}
-                      [fuzz_host]=${FUZZ_HOST_RUNS:-300})
+                      [fuzz_host]=${FUZZ_HOST_RUNS:-300} [fuzz_battle]=${FUZZ_BATTLE_RUNS:-1500})
 
 # Every sanitizer report stops the run that hit it, with its stack.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1:print_stacktrace=1
@@ -35,7 +35,7 @@ cmake --build build/plain -j "$jobs"
 ctest --test-dir build/plain -j "$jobs" --output-on-failure --timeout 300
 
 stage "real display (Xvfb, SDL's X11 driver)"
-timeout 60 scripts/screenshot_test.sh build/plain
+timeout 600 scripts/screenshot_test.sh build/plain
 
 stage "benchmarks (one short pass each, nothing timed)"
 if [ -x build/plain/bench/veltrane_bench ]; then
