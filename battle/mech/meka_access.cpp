@@ -1,10 +1,9 @@
-// Stand-ins for the battle world's services until its modules are built: each
-// does the least its callers rely on. A module that lands replaces its lines.
+// Accessors of the mech slot table and the mech data block that the other
+// subsystems read a mech through: the live mech of an ID, its health, bars
+// left and team.
 #include <cstddef>
 
 #include "battle/services.h"
-
-// Mechs ----------------------------------------------------------------------
 
 TASK* MEKA_GetLive(int id) {
   if (id < 0 || id >= kMekaSlotCount) return nullptr;
