@@ -4,7 +4,11 @@
 # (VELTRANE_TEST_PICTURE, see game/main.cpp), a screenshot of the whole
 # display is taken with xwd, and tests/screenshot/xwd_check compares the
 # picture's probed pixels, scaled as the full-screen window shows them.
-# Usage: scripts/screenshot_test.sh BUILD_DIR. Bounded to about 30 seconds.
+# Usage: scripts/screenshot_test.sh BUILD_DIR. Every step waits on what the
+# program shows, with bounds that hold on a busy machine (about 4 minutes in
+# all at most; SHOT_TIME_SCALE multiplies them); a failure prints the
+# checker's report on the last screenshot and the program's log, and keeps
+# the screenshot in KEEP_SHOT (or build/screenshot_test.xwd).
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 exe="$build/Veltrane"
@@ -20,7 +24,8 @@ cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
-  [ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.xwd" "$KEEP_SHOT" 2>/dev/null; rm -rf "$work"
+  [ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.xwd" "$KEEP_SHOT" 2>/dev/null
+  rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -46,9 +51,13 @@ mkdir -p "$work/game/Dat" "$work/config" "$work/signal"
   XDG_CONFIG_HOME="$work/config" VELTRANE_TEST_PICTURE="$work/signal" "$exe") >"$work/game.log" 2>&1 &
 game_pid=$!
 
-# Wait until it has shown frames (at most 20 s), then let it draw a few more.
-for _ in $(seq 200); do
-  [ -e "$work/signal/ready" ] && break
+scale=${SHOT_TIME_SCALE:-1}
+keep=${KEEP_SHOT:-$build/screenshot_test.xwd}
+# Wait until it has shown frames (at most 120 s), then take screenshots until
+# the picture checks out (at most 60 s more: the window may still be placed
+# or drawn).
+deadline=$((SECONDS + 120 * scale))
+while [ ! -e "$work/signal/ready" ] && [ "$SECONDS" -lt "$deadline" ]; do
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.1
 done
@@ -57,14 +66,23 @@ if [ ! -e "$work/signal/ready" ]; then
   cat "$work/game.log"
   exit 1
 fi
-sleep 0.5
-xwd -root -silent -display "$display" >"$work/shot.xwd"
-status=0
-"$check" "$work/shot.xwd" || status=$?
+deadline=$((SECONDS + 60 * scale))
+status=1
+while [ "$status" -ne 0 ] && [ "$SECONDS" -lt "$deadline" ]; do
+  sleep 0.5
+  xwd -root -silent -display "$display" >"$work/shot.xwd" || continue
+  status=0
+  "$check" "$work/shot.xwd" >"$work/check.log" 2>&1 || status=$?
+done
+cat "$work/check.log"
+if [ "$status" -ne 0 ]; then
+  cp "$work/shot.xwd" "$keep" 2>/dev/null && echo "screenshot test: the last screenshot is kept in $keep"
+fi
 
-# Ask the program to close and give it 5 s to end on its own.
+# Ask the program to close and give it up to 60 s to end on its own.
 touch "$work/signal/close"
-for _ in $(seq 50); do
+deadline=$((SECONDS + 60 * scale))
+while [ "$SECONDS" -lt "$deadline" ]; do
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.1
 done

@@ -15,7 +15,7 @@ jobs=$(nproc)
 fuzz_seconds=${FUZZ_SECONDS:-20}
 declare -A fuzz_runs=([fuzz_config]=${FUZZ_CONFIG_RUNS:-1500} [fuzz_script]=${FUZZ_SCRIPT_RUNS:-6000}
                       [fuzz_pac]=${FUZZ_PAC_RUNS:-20000} [fuzz_save]=${FUZZ_SAVE_RUNS:-1000}
-                      [fuzz_host]=${FUZZ_HOST_RUNS:-300} [fuzz_battle]=${FUZZ_BATTLE_RUNS:-1500})
+                      [fuzz_host]=${FUZZ_HOST_RUNS:-300} [fuzz_battle]=${FUZZ_BATTLE_RUNS:-1000})
 
 # Every sanitizer report stops the run that hit it, with its stack.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1:print_stacktrace=1

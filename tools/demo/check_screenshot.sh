@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Plays the demo in the real window on a virtual X display (Xvfb, SDL's X11
 # driver) as a person would, with xdotool's mouse: waits until the chapter
-# card holds, then until the greeting holds, clicks through its two pages inside the message window, waits until
-# the fight holds on screen, waits for the result board that follows the
-# fight (its time event ends it after 20 s at the latest), clicks it away,
-# waits for the outcome message, clicks, waits for the
-# closing page, clicks, waits for the chapter end's noise, and checks that
-# the program then ends by itself with status 0. Each moment is a screenshot (xwd) probed by PROBE; it holds when
-# three screenshots in a row pass with the same output (for a page, the same
-# text ink). Every moment's last
-# screenshot is kept in WORK_FOLDER as MOMENT.xwd and MOMENT.ppm, its failed
-# probes in MOMENT.log.
+# card holds, then until the greeting holds, clicks through its two pages
+# inside the message window, waits until the fight holds on screen, waits for
+# the result board that follows the fight (its time event ends it after 20 s
+# of play at the latest), clicks it away, waits for the outcome message,
+# clicks, waits for the closing page, clicks, sees the chapter end's noise,
+# and checks that the program then ends by itself with status 0. Each moment
+# is a screenshot (xwd) probed by PROBE; it holds when three screenshots in a
+# row pass with the same output (for a page, the same text ink). A click
+# keeps the button down until the screen shows what it leads to, so a slow
+# frame cannot miss it, and is made again while that does not show (the
+# board takes a decide only once its panels have counted).
+#
+# Nothing here depends on how fast the machine is: every step waits on what
+# the screen shows, with bounds that hold for the sanitizer build on a busy
+# machine (SHOT_TIME_SCALE multiplies them). Every moment's last screenshot is
+# kept in WORK_FOLDER as MOMENT.xwd and MOMENT.ppm, its failed probes in
+# MOMENT.log; a failure prints what the last screenshot shows (each moment's
+# probes on it) and the program's log.
 #   check_screenshot.sh VELTRANE DEMO_FOLDER PROBE WORK_FOLDER
 set -euo pipefail
 exe=$1 demo=$2 probe=$3 work=$4
@@ -30,9 +38,17 @@ cleanup() {
 }
 trap cleanup EXIT
 started=$SECONDS
+scale=${SHOT_TIME_SCALE:-1}
+last_shot=""
 fail() {
   echo "FAIL: $1 (at $((SECONDS - started)) s)"
   [ -n "${2:-}" ] && [ -f "$work/$2.log" ] && cat "$work/$2.log"
+  if [ -n "$last_shot" ] && [ -s "$last_shot" ]; then
+    echo "--- the last screenshot, $last_shot (kept with its .ppm copy), probed for every moment:"
+    for m in card greeting page2 fight board outcome closing chapterend; do
+      "$probe" "$m" "$last_shot" 2>&1 | sed "s/^/  $m: /" || true
+    done
+  fi
   echo "--- game log"; cat "$work/game.log"
   exit 1
 }
@@ -52,58 +68,95 @@ supp="$(cd "$(dirname "$0")" && pwd)/real_window.supp"
   XDG_CONFIG_HOME="$work/config" "$exe") >"$work/game.log" 2>&1 &
 game_pid=$!
 
+# shot MOMENT: a screenshot probed for the moment; the probe's status (the
+# caller notes the screenshot as the last one: this may run in a subshell).
+shot() {
+  local moment=$1
+  xwd -root -silent >"$work/$moment.xwd" || return 3
+  "$probe" "$moment" "$last_shot" "$work/$moment.ppm" 2>"$work/$moment.log"
+}
+
 # await MOMENT SECONDS: screenshots every quarter second until the moment
 # holds: three in a row pass its probes with the same output (a page that is
-# still being written out grows its text ink), at most SECONDS long.
+# still being written out grows its text ink), at most SECONDS (scaled) long.
 await() {
-  local moment=$1 deadline=$((SECONDS + $2)) passed=0 last="" out
+  local moment=$1 bound=$(($2 * scale)) passed=0 last="" out status
+  local deadline=$((SECONDS + bound))
   while [ "$SECONDS" -lt "$deadline" ]; do
     kill -0 "$game_pid" 2>/dev/null || fail "the program ended before the $moment showed" "$moment"
-    xwd -root -silent >"$work/$moment.xwd"
-    if out=$("$probe" "$moment" "$work/$moment.xwd" "$work/$moment.ppm" 2>"$work/$moment.log"); then
+    last_shot="$work/$moment.xwd"
+    status=0
+    out=$(shot "$moment") || status=$?
+    if [ "$status" -eq 0 ]; then
       if [ "$out" = "$last" ]; then passed=$((passed + 1)); else passed=1 last=$out; fi
       if [ "$passed" -ge 3 ]; then
         echo "$out (at $((SECONDS - started)) s)"
         return 0
       fi
     else
-      [ $? -eq 1 ] || fail "the probe could not read the screenshot of the $moment" "$moment"
+      [ "$status" -eq 1 ] || fail "no screenshot of the $moment could be taken or read" "$moment"
       passed=0
     fi
     sleep 0.25
   done
-  fail "the $moment did not hold within $2 s" "$moment"
-}
-# A click as a person makes it: inside the message window, the button held
-# for a tenth of a second so that the game's frame sees it down.
-click() {
-  xdotool mousemove 320 400 || fail "xdotool could not move the mouse"
-  sleep 0.1
-  xdotool mousedown 1 || fail "xdotool could not press the button"
-  sleep 0.1
-  xdotool mouseup 1 || fail "xdotool could not release the button"
+  fail "the $moment did not hold within $bound s" "$moment"
 }
 
-await card 20
-await greeting 20
-click
-await page2 10
-click
-await fight 15
-await board 45
-# The board takes a decide once its panels have counted (a second or two).
-sleep 3
-click
-await outcome 20
-click
-await closing 10
-click
-await chapterend 10
-for _ in $(seq 40); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.25
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the program did not end within 10 s of the last click"
+# click NEXT SECONDS: a click as a person makes it, inside the message
+# window; the button stays down until the screen first shows the NEXT moment
+# (or, for "end", until the program has ended), at most 5 s (scaled) a press,
+# and is pressed again while that does not show, at most SECONDS (scaled).
+click() {
+  local next=$1 bound=$(($2 * scale)) status seen=0 released
+  local deadline=$((SECONDS + bound))
+  xdotool mousemove 320 400 || fail "xdotool could not move the mouse"
+  while [ "$seen" -eq 0 ] && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.1
+    xdotool mousedown 1 || fail "xdotool could not press the button"
+    released=$((SECONDS + 5 * scale))
+    while [ "$SECONDS" -lt "$released" ] && [ "$SECONDS" -lt "$deadline" ]; do
+      sleep 0.1
+      if [ "$next" = end ]; then
+        kill -0 "$game_pid" 2>/dev/null || { seen=1; break; }
+        continue
+      fi
+      kill -0 "$game_pid" 2>/dev/null || fail "the program ended before the $next showed" "$next"
+      last_shot="$work/$next.xwd"
+      status=0
+      shot "$next" >/dev/null || status=$?
+      if [ "$status" -eq 0 ]; then seen=1; break; fi
+      [ "$status" -eq 1 ] || fail "no screenshot of the $next could be taken or read" "$next"
+    done
+    xdotool mouseup 1 || [ "$next" = end ] || fail "xdotool could not release the button"
+  done
+  [ "$seen" -eq 1 ] || fail "a click did not lead to the $next within $bound s" "$next"
+}
+
+# gone SECONDS: the program ends by itself within SECONDS (scaled).
+gone() {
+  local deadline=$((SECONDS + $1 * scale))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    kill -0 "$game_pid" 2>/dev/null || return 0
+    sleep 0.25
+  done
+  fail "the program did not end within $(($1 * scale)) s of the chapter end"
+}
+
+await card 60
+await greeting 60
+click page2 30
+await page2 30
+click fight 60
+await fight 60
+await board 120
+click outcome 60
+await outcome 60
+click closing 30
+await closing 30
+# The chapter end is short: the click waits until it shows, then the
+# program ends by itself.
+click chapterend 60
+gone 60
 status=0
 wait "$game_pid" || status=$?
 game_pid=""
