@@ -22,6 +22,7 @@
 #include "adventure/state/game_state.h"
 #include "engine/services.h"
 #include "platform/debug.h"
+#include "tests/support/host_call.h"
 #include "tests/support/message_world.h"
 
 namespace {
@@ -61,7 +62,6 @@ class CellTransitionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(world_.ok);
-    args_.reset(new ScriptCell[kScriptArgCount]());
     AdvWaitMode = kWaitRun;
     ActiveTransition = ActiveEventPicture = nullptr;
     MouseRecord.buttons = 0;
@@ -78,14 +78,7 @@ class CellTransitionTest : public ::testing::Test {
     SkipActive = 0;
   }
 
-  int32_t Call(int32_t command, std::vector<int32_t> ints) {
-    for (size_t i = 0; i < ints.size(); ++i) {
-      args_[i].type = kCellInteger;
-      args_[i].value = ints[i];
-      args_[i].text[0] = '\0';
-    }
-    return AdvSysCall(command, args_.get());
-  }
+  testsupport::HostCall Call;
 
   // One frame as the adventure frame runs it, then the drawing.
   void Frame() {
@@ -110,7 +103,6 @@ class CellTransitionTest : public ::testing::Test {
   }
 
   testsupport::MessageWorld world_;
-  std::unique_ptr<ScriptCell[]> args_;
 };
 
 // ---------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "adventure/runtime/startup.h"
 #include "tests/support/adventure_data.h"
 #include "tests/support/headless_program.h"
+#include "tests/support/host_call.h"
 #include "tests/support/pac_writer.h"
 #include "tests/support/script_assembler.h"
 
@@ -120,7 +121,6 @@ class HostTest : public ::testing::Test {
     for (MessageWindowRecord& w : AdvLoadedWindows) w = MessageWindowRecord{};
     ObjectParams bar;
     AdvAddObject(NewMenuBar(), &bar);
-    args_.reset(new ScriptCell[kScriptArgCount]());
     plat::debugcapture::Take();
   }
 
@@ -172,20 +172,7 @@ class HostTest : public ::testing::Test {
   }
 
   // A host command called the way the script machine calls it.
-  int32_t Call(int32_t command, std::vector<int32_t> ints = {}, std::vector<std::string> texts = {}) {
-    for (size_t i = 0; i < ints.size(); ++i) {
-      args_[i].type = kCellInteger;
-      args_[i].value = ints[i];
-      args_[i].text[0] = '\0';
-    }
-    for (size_t i = 0; i < texts.size(); ++i) {
-      if (texts[i].empty() && i < ints.size()) continue;
-      args_[i].type = kCellString;
-      args_[i].value = -1;
-      std::snprintf(args_[i].text, sizeof args_[i].text, "%s", texts[i].c_str());
-    }
-    return AdvSysCall(command, args_.get());
-  }
+  testsupport::HostCall Call;
 
   static std::vector<uint8_t> StateImage() {
     std::vector<uint8_t> image(kStateImageSize);
@@ -199,7 +186,6 @@ class HostTest : public ::testing::Test {
   }
 
   testsupport::HeadlessProgram program_;
-  std::unique_ptr<ScriptCell[]> args_;
 };
 
 // ---------------------------------------------------------------------------

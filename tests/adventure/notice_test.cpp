@@ -28,6 +28,7 @@
 #include "engine/services.h"
 #include "platform/debug.h"
 #include "tests/support/ani_files.h"
+#include "tests/support/host_call.h"
 #include "tests/support/message_fixtures.h"
 #include "tests/support/message_world.h"
 #include "tests/support/pac_writer.h"
@@ -42,7 +43,6 @@ class NoticeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(world_.ok);
-    args_.reset(new ScriptCell[kScriptArgCount]());
     for (auto& name : MiniFaceNames) name[0] = '\0';
     g_SystemBlock.ExclusiveItem = 0;
     AdvWaitMode = kWaitRun;
@@ -67,12 +67,7 @@ class NoticeTest : public ::testing::Test {
     std::strcpy(MiniFaceNames[2], "MiniFace3.bmp");
   }
 
-  int32_t Call(int32_t command, const std::string& text = "") {
-    args_[0].type = kCellString;
-    args_[0].value = -1;
-    std::snprintf(args_[0].text, sizeof args_[0].text, "%s", text.c_str());
-    return AdvSysCall(command, args_.get());
-  }
+  testsupport::HostCall Call;
   // One adventure frame: the wait step, then the objects; the input goes.
   void Frame() {
     AdvWaitStep();
@@ -108,7 +103,6 @@ class NoticeTest : public ::testing::Test {
   }
 
   testsupport::MessageWorld world_;
-  std::unique_ptr<ScriptCell[]> args_;
 };
 
 TEST_F(NoticeTest, NoticeOpensWithItsTraceShowsTextAndFaceAndClosesOnCommand) {
@@ -145,7 +139,7 @@ TEST_F(NoticeTest, NoticeOpensWithItsTraceShowsTextAndFaceAndClosesOnCommand) {
   EXPECT_GE(std::min({r, g, b}), 180);
 
   // The text, 4 bytes, is centred in the box.
-  Call(93, "ABCD");
+  Call(93, {}, {"ABCD"});
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitAnyClick));
   MessageText* text = notice->TextObject();
   ASSERT_NE(text, nullptr);
@@ -194,9 +188,7 @@ TEST_F(NoticeTest, ObtainedItemIsNamedInTheOpenNotice) {
   std::strcpy(ItemInfo[5].name, "Key");
   Call(81);
   ASSERT_EQ(Resume(), 14);
-  args_[0].type = kCellInteger;
-  args_[0].value = 5;
-  AdvSysCall(32, args_.get());
+  Call(32, {5});
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitAnyClick));
   char expected[64];
   std::snprintf(expected, sizeof expected, kHostItemObtainedFormat, "Key");
@@ -294,7 +286,7 @@ TEST_F(NoticeTest, TextCopiesAreCutAtAWholeCharacter) {
 }
 
 TEST_F(NoticeTest, AnimatedBoxGrowsShowsItsLineAndClosesOnTheClick) {
-  Call(92, "BOX");
+  Call(92, {}, {"BOX"});
   auto* box = dynamic_cast<AnimatedBox*>(ActiveBox);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitBox));
@@ -364,7 +356,7 @@ TEST_F(NoticeTest, MissingPiecesAndFacesAreReportedAndTheNoticeStillWorks) {
     EXPECT_NE(reports.find("\"Detail.ani\" cannot be loaded"), std::string::npos) << reports;
     EXPECT_NE(reports.find(c.report), std::string::npos) << reports;
     EXPECT_EQ(Resume(), 14);
-    Call(93, "X");
+    Call(93, {}, {"X"});
     for (int i = 0; i < 10; ++i) world_.Frame();
     world_.Draw();
     ExpectColour(Pixel(160 + 8, 449 - 3), 0, 64, 0, "box");

@@ -34,6 +34,7 @@
 #include "platform/debug.h"
 #include "platform/random.h"
 #include "tests/support/ani_files.h"
+#include "tests/support/host_call.h"
 #include "tests/support/image_files.h"
 #include "tests/support/message_world.h"
 #include "tests/support/pac_writer.h"
@@ -115,7 +116,6 @@ class SceneTest : public ::testing::Test {
     std::memset(VisualInfo, 0, sizeof VisualInfo);
     std::strcpy(VisualInfo[6].base, "MenuTitleSheet.bmp");
     std::strcpy(VisualInfo[7].base, "MessageSheet.bmp");
-    args_.reset(new ScriptCell[kScriptArgCount]());
     AdvWaitMode = kWaitRun;
     ActiveTransition = ActiveEventPicture = nullptr;
     MouseRecord.buttons = 0;
@@ -144,14 +144,7 @@ class SceneTest : public ::testing::Test {
     return c;
   }
 
-  int32_t Call(int32_t command, std::vector<int32_t> ints = {}) {
-    for (size_t i = 0; i < ints.size(); ++i) {
-      args_[i].type = kCellInteger;
-      args_[i].value = ints[i];
-      args_[i].text[0] = '\0';
-    }
-    return AdvSysCall(command, args_.get());
-  }
+  testsupport::HostCall Call;
 
   // One frame as the adventure frame runs it, then the drawing.
   void Frame() {
@@ -173,7 +166,6 @@ class SceneTest : public ::testing::Test {
 
   testsupport::MessageWorld world_;
   std::unique_ptr<PacArchive> stand_;
-  std::unique_ptr<ScriptCell[]> args_;
 };
 
 // ---------------------------------------------------------------------------

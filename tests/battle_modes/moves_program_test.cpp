@@ -5,50 +5,23 @@
 // control and goes on once the battle has been left.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "adventure/script/script_vm.h"
 #include "adventure/services.h"
 #include "battle/services.h"
 #include "battle_modes/director/director.h"
 #include "battle_modes/services.h"
 #include "engine/services.h"
+#include "tests/support/arena_script.h"
 #include "tests/support/director_world.h"
 
 namespace {
 
 using testsupport::DirectorWorld;
 
-constexpr const char* kMovesScript = R"(
-@0:
-  host 132 0           ; battle resources
-  push "arena"
-  push 0
-  host 152 2           ; map, area 0, the battle view
-  push 0
-  push 0
-  push 0
-  host 164 3
-  push 1
-  push 0
-  push 0
-  host 164 3
-  push 0
-  push 0
-  push 0
-  push 0
-  push 0
-  push 200
-  push 200
-  push 0
-  host 167 8           ; team 0, ID 0: the player
-  push 1
-  push 1
-  push 1
-  push 0
-  push 2
-  push 400
-  push 200
-  push 0
-  host 167 8           ; team 1, ID 1 at (400, 200)
+const std::string kMovesScript =
+    testsupport::ArenaStaging({testsupport::ArenaPlayer(200, 200), testsupport::ArenaRival(1, 400, 200)}) + R"(
   push 1
   push 320
   push 230

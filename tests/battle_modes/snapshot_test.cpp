@@ -21,6 +21,7 @@
 #include "battle_modes/spawner/spawner.h"
 #include "engine/services.h"
 #include "platform/random.h"
+#include "tests/support/arena_script.h"
 #include "tests/support/director_world.h"
 
 namespace {
@@ -198,38 +199,8 @@ TEST(BattleSnapshot, AHostileBlockIsRefusedWhole) {
 
 // The director test's fight with a spawner, a stream and a lock, saved by
 // its begin command into the before-battle slot.
-constexpr const char* kFightScript = R"(
-@0:
-  host 132 0
-  push "arena"
-  push 0
-  host 152 2
-  push 0
-  push 0
-  push 0
-  host 164 3
-  push 1
-  push 0
-  push 0
-  host 164 3
-  push 0
-  push 0
-  push 0
-  push 0
-  push 0
-  push 200
-  push 200
-  push 0
-  host 167 8
-  push 1
-  push 1
-  push 1
-  push 0
-  push 2
-  push 400
-  push 200
-  push 0
-  host 167 8
+const std::string kFightScript =
+    testsupport::ArenaStaging({testsupport::ArenaPlayer(200, 200), testsupport::ArenaRival(1, 400, 200)}) + R"(
   push 1
   push 0
   host 174 2           ; mech 1 locked on the player

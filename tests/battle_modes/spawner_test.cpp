@@ -18,6 +18,7 @@
 #include "battle_modes/spawner/spawner.h"
 #include "engine/services.h"
 #include "platform/window.h"
+#include "tests/support/arena_script.h"
 #include "tests/support/battle_harness.h"
 #include "tests/support/director_world.h"
 
@@ -318,29 +319,8 @@ TEST_F(SpawnerTest, DestroyingItReleasesWhatStillWaits) {
 // The battle commands of a script: 202 makes the spawner, 205 fills it, 204
 // resets its clock; after 135 the entry comes at the point out of view on
 // its frame, and 133 frees the spawner with the battle.
-constexpr const char* kSpawnScript = R"(
-@0:
-  host 132 0
-  push "arena"
-  push 0
-  host 152 2
-  push 0
-  push 0
-  push 0
-  host 164 3
-  push 1
-  push 0
-  push 0
-  host 164 3
-  push 0
-  push 0
-  push 0
-  push 0
-  push 0
-  push 320
-  push 240
-  push 0
-  host 167 8           ; the player at (320, 240)
+const std::string kSpawnScript =
+    testsupport::ArenaStaging({testsupport::ArenaPlayer(320, 240)}) + R"(
   push 0
   host 202 1           ; the spawner, once mode
   push 10

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "screens/services.h"
 #include "screens/widgets/widgets.h"
+#include "tests/support/host_call.h"
 #include "tests/support/message_world.h"
 #include "tests/support/script_assembler.h"
 
@@ -27,7 +28,6 @@ class MenusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(world_.ok);
-    args_.resize(kScriptArgCount);
     AdvWaitMode = kWaitRun;
     ConfirmResult = 0;
     ActiveEquipment = nullptr;
@@ -60,20 +60,7 @@ class MenusTest : public ::testing::Test {
     MouseMoved = 1;
   }
 
-  int32_t Call(int32_t command, const std::vector<int32_t>& ints, const std::vector<std::string>& texts = {}) {
-    for (ScriptCell& a : args_) a = ScriptCell{};
-    for (size_t i = 0; i < ints.size(); ++i) {
-      args_[i].type = 12;
-      args_[i].value = ints[i];
-    }
-    for (size_t i = 0; i < texts.size(); ++i) {
-      if (i < ints.size()) continue;
-      args_[i].type = 11;
-      args_[i].value = -1;
-      std::snprintf(args_[i].text, sizeof args_[i].text, "%s", texts[i].c_str());
-    }
-    return AdvSysCall(command, args_.data());
-  }
+  testsupport::HostCall Call;
 
   // Runs a script from its label 0 as the adventure's script.
   void RunScript(const std::string& source) {
@@ -109,7 +96,6 @@ class MenusTest : public ::testing::Test {
   }
 
   testsupport::MessageWorld world_;
-  std::vector<ScriptCell> args_;
 };
 
 // ---------------------------------------------------------------------------
