@@ -14,6 +14,7 @@
 #include "adventure/host/host_texts.h"
 #include "adventure/host/screen_factory.h"
 #include "adventure/images/dib_image.h"
+#include "adventure/message/message_window.h"
 #include "adventure/objects/object_manager.h"
 #include "adventure/runtime/adv_runtime.h"
 #include "adventure/runtime/runtime_functions.h"
@@ -302,15 +303,15 @@ void CharacterChange(const Command& c, bool wait) {
   State().characters[slot] = c.a(1);
 }
 
-// A window corner from the script, within what a 640 x 480 picture can use:
-// up to one picture's size beyond each edge (a window may open off the
-// screen and slide in). Others are clamped there, with a report.
+// A window corner from the script, within what a 640 x 480 picture can use;
+// others are clamped there, with a report.
 int32_t WindowCorner(const Command& c, int i) {
-  const int32_t extent = i % 2 == 0 ? 640 : 480;
-  const int32_t v = c.a(2 + i), kept = std::clamp(v, -extent, 2 * extent);
+  const int32_t low = i % 2 == 0 ? MessageWindow::kCornerMinX : MessageWindow::kCornerMinY;
+  const int32_t high = i % 2 == 0 ? MessageWindow::kCornerMaxX : MessageWindow::kCornerMaxY;
+  const int32_t v = c.a(2 + i), kept = std::clamp(v, low, high);
   if (kept != v)
-    AdvDebugReport("host command %d: window corner %d lies outside %d..%d; %d is used", c.number(), v, -extent,
-                   2 * extent, kept);
+    AdvDebugReport("host command %d: window corner %d lies outside %d..%d; %d is used", c.number(), v, low, high,
+                   kept);
   return kept;
 }
 

@@ -88,9 +88,10 @@ void MessageWindow::Init(const ObjectParams* params) {
   layer = 6;
   id = p[1];
   type = p[0];
-  left = p[8], top = p[9], right = p[10], bottom = p[11];
-  // In 64 bits: corners from anywhere in 32 bits neither overflow nor give a
-  // box the drawing cannot hold.
+  left = std::clamp(p[8], kCornerMinX, kCornerMaxX);
+  top = std::clamp(p[9], kCornerMinY, kCornerMaxY);
+  right = std::clamp(p[10], kCornerMinX, kCornerMaxX);
+  bottom = std::clamp(p[11], kCornerMinY, kCornerMaxY);
   boxWidth = Narrow(int64_t{right} - left);
   boxHeight = Narrow(int64_t{bottom} - top);
   x = Narrow((int64_t{left} + right) / 2);

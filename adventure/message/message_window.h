@@ -25,6 +25,10 @@ enum MessageWindowState : int32_t {
 class MessageWindow : public ScreenObject, public HostMessageWindow {
  public:
   static constexpr int32_t kFullValue = 36;
+  // The corners a window can use: up to one 640 x 480 picture beyond each
+  // edge (a window may open off the screen and slide in). Init holds its
+  // corners there, whoever makes it.
+  static constexpr int32_t kCornerMinX = -640, kCornerMaxX = 1280, kCornerMinY = -480, kCornerMaxY = 960;
 
   ~MessageWindow() override;
   void Init(const ObjectParams* params) override;

@@ -144,12 +144,11 @@ int32_t mSCR_HitCount_Get() {
 
 void mSCR_Item_Set(int n) {
   // Items 30 and up are skill rows from 193; past the last row there is none.
-  const int row = 193 + (n - 30);
-  if (n < 30 || row >= kSkillRows) {
-    SYS_Notice(kTextItemNumber, n - 30);
+  if (n < 30 || n - 30 >= kSkillRows - 193) {
+    SYS_Notice(kTextItemNumber, static_cast<int>(int64_t{n} - 30));
     return;
   }
-  PilotSkills[0].progress[row].state = 5;
+  PilotSkills[0].progress[193 + (n - 30)].state = 5;
 }
 
 // Effects and effect streams ----------------------------------------------------------------

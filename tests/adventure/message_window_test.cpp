@@ -164,18 +164,20 @@ TEST_F(MessageWindowTest, WindowIdsOutsideTheSlotsAreRefused) {
   EXPECT_TRUE(AdvObjectManager()->Layer(6).empty());
 }
 
-// Corners from anywhere in 32 bits (other creators than the script's window
-// command do not clamp them) open, draw and close the window without an
-// overflow: the box is held in 64 bits and saturated.
+// Corners from anywhere in 32 bits (whoever makes the window) are held
+// within one picture beyond each edge: the window opens, draws and closes
+// without an overflow.
 TEST_F(MessageWindowTest, ExtremeCornersOpenDrawAndClose) {
   struct Case {
-    int32_t l, t, r, b, width, x;
+    int32_t l, t, r, b, left, top, width, x;
   };
-  for (const Case c : {Case{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 0},
-                       Case{INT32_MAX, 0, INT32_MIN, 10, INT32_MIN, 0},
-                       Case{INT32_MAX - 1, 0, INT32_MAX, 10, 1, INT32_MAX - 1}}) {
+  for (const Case c : {Case{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, -640, -480, 1920, 320},
+                       Case{INT32_MAX, 0, INT32_MIN, 10, 1280, 0, -1920, 320},
+                       Case{INT32_MAX - 1, 0, INT32_MAX, 10, 1280, 0, 0, 1280}}) {
     SCOPED_TRACE(c.l);
     MessageWindow* w = Open(0, 0, c.l, c.t, c.r, c.b);
+    EXPECT_EQ(w->left, c.left);
+    EXPECT_EQ(w->top, c.top);
     EXPECT_EQ(w->boxWidth, c.width);
     EXPECT_EQ(w->x, c.x);
     Frames(8);
