@@ -260,6 +260,19 @@ bool Delete(const std::string& key, const std::string& name) {
   return Save(values);
 }
 
+bool KeyExists(const std::string& key) {
+  const std::string k = Lower(NormalKey(key));
+  if (k.empty()) return false;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  std::vector<store::Value> values;
+  Load(values);
+  for (const store::Value& v : values) {
+    const std::string vk = Lower(NormalKey(v.key));
+    if (vk == k || (vk.size() > k.size() && vk.compare(0, k.size(), k) == 0 && vk[k.size()] == '\\')) return true;
+  }
+  return false;
+}
+
 std::string StorePath() { return StoreFolder() + "/registry"; }
 
 void SetStoreFolder(const std::string& hostFolder) {

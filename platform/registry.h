@@ -24,6 +24,9 @@ bool Write(const std::string& key, const std::string& name, Type type, const voi
 // Removes a value or (name empty) a whole key with its sub-keys.
 bool Delete(const std::string& key, const std::string& name);
 
+// True when the key (ignoring case) or one of its sub-keys holds a value.
+bool KeyExists(const std::string& key);
+
 // The store's file (host path).
 std::string StorePath();
 

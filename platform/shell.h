@@ -1,4 +1,6 @@
-// Shell services: volumes (game discs) found by their label.
+// Shell services: volumes (game discs) found by their label, the user's
+// folders, free space, desktop entries, starting a program in its folder and
+// the one-instance lock.
 //
 // The game finds its disc by volume label. Volumes are looked up, in order:
 //   1. the list set by SetDiscFolders() (tests, and callers that know better);
@@ -12,6 +14,7 @@
 // Labels are compared ignoring ASCII case. The headless backend looks at the
 // settable list only, so tests see exactly the discs they set.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +36,54 @@ std::vector<Volume> ListVolumes();
 
 // Root of the first volume whose label equals `label` ignoring case.
 std::optional<std::string> FindVolumeByLabel(std::string_view label);
+
+// The user's folders (XDG base directories, with their documented fallbacks
+// below $HOME); no trailing '/'.
+std::string DataHome();    // $XDG_DATA_HOME, else ~/.local/share
+std::string ConfigHome();  // $XDG_CONFIG_HOME, else ~/.config
+std::string HomeDir();     // $HOME, else the password entry
+// $XDG_RUNTIME_DIR when set to an existing folder, else ConfigHome()/veltrane.
+std::string LockFolder();
+
+// Free bytes for an unprivileged user (f_bavail x f_frsize) of the file system
+// holding `hostPath`, or of its nearest existing parent when it does not exist
+// yet. Nothing when it cannot be queried.
+std::optional<uint64_t> FreeBytes(const std::string& hostPath);
+// Headless runs take free space from this stub (nothing: the query fails);
+// the real backend never does.
+void SetFreeBytesStub(std::optional<uint64_t> bytes);
+
+// A desktop entry's Exec value that runs `program` with no arguments: the
+// path in double quotes with '"', '`', '$' and '\' escaped, '%' doubled, then
+// escaped as a string value ("\\" for '\').
+std::string DesktopExec(const std::string& program);
+// The program path back out of such an Exec value; nothing when it is not one.
+std::optional<std::string> ParseDesktopExec(std::string_view exec);
+// Writes (atomically: a temporary file in the same folder renamed over it) a
+// desktop entry of Type=Application named `name` that starts `program` in
+// the folder `workdir`. The folders on the way are created. False on failure.
+bool WriteDesktopEntry(const std::string& path, std::string_view name, const std::string& program,
+                       const std::string& workdir);
+
+// Starts `program` (no arguments) with `folder` as its current folder,
+// without waiting. False when it cannot be started (missing, not executable).
+bool StartIn(const std::string& program, const std::string& folder);
+
+// The one-instance guard: an exclusive flock on LockFolder()/NAME. The kernel
+// frees it when the process ends, however it ends.
+class InstanceLock {
+ public:
+  InstanceLock() = default;
+  ~InstanceLock();
+  InstanceLock(const InstanceLock&) = delete;
+  InstanceLock& operator=(const InstanceLock&) = delete;
+  // False when another process holds it (or the lock file cannot be made).
+  bool Acquire(const std::string& name);
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
 
 // The pieces of the lookup, exposed for tests.
 namespace detail {

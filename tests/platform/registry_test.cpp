@@ -74,6 +74,10 @@ TEST_F(RegistryTest, DeleteValueAndKeyWithSubKeys) {
   ASSERT_TRUE(reg::Write("A\\B\\C", "z", reg::Type::Dword, &v, 4));
   ASSERT_TRUE(reg::Write("A\\BB", "w", reg::Type::Dword, &v, 4));
 
+  EXPECT_TRUE(reg::KeyExists("a\\b"));
+  EXPECT_TRUE(reg::KeyExists("A"));  // through its sub-keys
+  EXPECT_FALSE(reg::KeyExists("A\\B\\C\\D"));
+  EXPECT_FALSE(reg::KeyExists("A\\BBB"));
   EXPECT_TRUE(reg::Delete("a\\b", "X"));
   EXPECT_FALSE(reg::Read("A\\B", "x", &v, 4));
   EXPECT_TRUE(reg::Read("A\\B", "y", &v, 4));
@@ -83,6 +87,7 @@ TEST_F(RegistryTest, DeleteValueAndKeyWithSubKeys) {
   EXPECT_FALSE(reg::Read("A\\B", "y", &v, 4));
   EXPECT_FALSE(reg::Read("A\\B\\C", "z", &v, 4));
   EXPECT_TRUE(reg::Read("A\\BB", "w", &v, 4));  // a sibling with the same prefix stays
+  EXPECT_FALSE(reg::KeyExists("A\\B"));
 }
 
 TEST_F(RegistryTest, CorruptStoreReadsAsEmptyAndIsReplaced) {
