@@ -99,29 +99,6 @@ bool WriteString(const char* name, const std::string& value) {
   return plat::reg::Write(kRegistryKey, name, plat::reg::Type::String, value.c_str(), value.size() + 1);
 }
 
-bool ReadAllFd(int fd, uint8_t* buf, size_t want, size_t* got) {
-  *got = 0;
-  while (*got < want) {
-    const ssize_t n = ::read(fd, buf + *got, want - *got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    *got += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteAllFd(int fd, const uint8_t* buf, size_t n) {
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t w = ::write(fd, buf + done, n - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    done += static_cast<size_t>(w);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string DesktopEntryPath() {
@@ -473,36 +450,14 @@ bool App::CopyOne(const std::string& folder, const Item& item) {
     return false;
   }
   const bool failing = !opt_.failName.empty() && item.rel.substr(item.rel.find_last_of('/') + 1) == opt_.failName;
-  std::vector<uint8_t> buf(opt_.chunk);
-  uint64_t pos = 0;
-  bool ok = true, complete = false;
-  for (;;) {
+  const CopyResult r = CopyChunks(in, out, size, opt_.chunk, [&](uint64_t pos) {
     dlg::SetProgress(copy_, kFileBar, Percent(pos, size));
-    size_t got = 0;
-    size_t want = buf.size();
-    if (failing && pos + want > opt_.failAfter) want = static_cast<size_t>(opt_.failAfter - std::min(pos, opt_.failAfter));
-    if (!ReadAllFd(in, buf.data(), want, &got) || (failing && got == want && want < buf.size())) {
-      ok = false;
-      break;
-    }
-    if (!WriteAllFd(out, buf.data(), got)) {
-      ok = false;
-      break;
-    }
-    pos += got;
-    if (got < buf.size()) {
-      // The end: complete only at the source's length.
-      complete = pos == size;
-      ok = complete;
-      break;
-    }
     Pump();
-    if (abort_ == 1) {
-      ok = false;
-      ShowPage(install_);
-      break;
-    }
-  }
+    if (abort_ != 1) return true;
+    ShowPage(install_);
+    return false;
+  }, failing ? opt_.failAfter : UINT64_MAX);
+  bool ok = r == CopyResult::Done;
   ::close(in);
   if (::close(out) != 0) ok = false;
   if (ok && item.program) ok = ::chmod(part.c_str(), 0755) == 0;

@@ -220,4 +220,36 @@ bool RemoveInstallation(const std::string& folder, const std::vector<std::string
   return true;
 }
 
+CopyResult CopyChunks(int in, int out, uint64_t size, size_t chunk, const std::function<bool(uint64_t)>& between,
+                      uint64_t failAt) {
+  if (chunk == 0) chunk = 1;
+  std::vector<uint8_t> buf(chunk);
+  uint64_t pos = 0;
+  for (;;) {
+    size_t want = chunk;
+    const bool limited = pos + want > failAt;
+    if (limited) want = static_cast<size_t>(failAt - std::min(pos, failAt));
+    size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::read(in, buf.data() + got, want - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return CopyResult::Failed;
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    if (limited && got == want) return CopyResult::Failed;
+    size_t done = 0;
+    while (done < got) {
+      const ssize_t n = ::write(out, buf.data() + done, got - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return CopyResult::Failed;
+      done += static_cast<size_t>(n);
+    }
+    pos += got;
+    // A short chunk is the end: complete only at the source's length.
+    if (got < chunk) return pos == size ? CopyResult::Done : CopyResult::Failed;
+    if (between && !between(pos)) return CopyResult::Stopped;
+  }
+}
+
 }  // namespace setup

@@ -2,6 +2,7 @@
 // manifest of the files it wrote, folder checks and the removal.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,6 +56,14 @@ bool IsAcceptableFolder(const std::string& folder);
 bool RemoveInstallation(const std::string& folder, const std::vector<std::string>& alsoFolders = {});
 // The folders of a file list, '/'-separated.
 std::vector<std::string> ListFolders(Kind kind);
+
+// Copies an open source of `size` bytes to an open destination in chunks of
+// `chunk` bytes, calling `between(pos)` after each full chunk (false stops the
+// copy). Done only when the source ended at exactly `size` bytes; a read of
+// the source fails once `failAt` bytes were read (tests).
+enum class CopyResult { Done, Failed, Stopped };
+CopyResult CopyChunks(int in, int out, uint64_t size, size_t chunk, const std::function<bool(uint64_t)>& between,
+                      uint64_t failAt = UINT64_MAX);
 
 // "a/b/" + "c": joins with one '/'.
 std::string Join(const std::string& folder, std::string_view rel);
