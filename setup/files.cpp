@@ -237,7 +237,6 @@ CopyResult CopyChunks(int in, int out, uint64_t size, size_t chunk, const std::f
       if (n == 0) break;
       got += static_cast<size_t>(n);
     }
-    if (limited && got == want) return CopyResult::Failed;
     size_t done = 0;
     while (done < got) {
       const ssize_t n = ::write(out, buf.data() + done, got - done);

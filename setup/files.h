@@ -59,8 +59,8 @@ std::vector<std::string> ListFolders(Kind kind);
 
 // Copies an open source of `size` bytes to an open destination in chunks of
 // `chunk` bytes, calling `between(pos)` after each full chunk (false stops the
-// copy). Done only when the source ended at exactly `size` bytes; a read of
-// the source fails once `failAt` bytes were read (tests).
+// copy). Done only when the source ended at exactly `size` bytes; tests make
+// the source end early, as a failed read would, after `failAt` bytes.
 enum class CopyResult { Done, Failed, Stopped };
 CopyResult CopyChunks(int in, int out, uint64_t size, size_t chunk, const std::function<bool(uint64_t)>& between,
                       uint64_t failAt = UINT64_MAX);

@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -274,6 +275,25 @@ TEST_F(SetupTest, UsersFileAtATargetNameStopsTheCopyAndStays) {
   EXPECT_FALSE(Exists(Folder() + "Bmp"));
   EXPECT_FALSE(Exists(Folder() + std::string(setup::kManifestName)));
   EXPECT_FALSE(plat::reg::KeyExists(setup::kRegistryKey));
+}
+
+TEST_F(SetupTest, FailedRecordRemovesTheInstallAndAFailedEntryIsReported) {
+  Start();
+  plat::fs::InjectWriteFailureAfter(0);  // the settings store's next write
+  Install(tmp.Host("games"), false, {mb::IdOk});
+  plat::fs::InjectWriteFailureAfter(-1);
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[1], "インストール情報を記録できませんでした");
+  ExpectNothingInstalled();
+  EXPECT_TRUE(dlg::Exists(app->install()));
+
+  tmp.WriteHostFile("data/applications", "a file where the folder goes");
+  Install(tmp.Host("games"), false, {mb::IdOk, mb::IdOk});
+  ASSERT_EQ(Boxes().size(), 5u);
+  EXPECT_EQ(Boxes()[3], "メニューの項目を作成できませんでした");
+  EXPECT_EQ(Boxes()[4], "インストールが完了しました。");
+  EXPECT_EQ(Reg("DIRECTORY"), Folder());
+  EXPECT_TRUE(Exists(Folder() + "Face.pac"));
 }
 
 TEST_F(SetupTest, DestinationMustBeAbsolute) {
