@@ -123,6 +123,13 @@ void AniEffect_StartMove(ScreenObject* effect, int x, int y, int frames);
 bool AniEffect_IsFading(const ScreenObject* effect);
 void AniEffect_SetShown(ScreenObject* effect, int shown);
 
+// The network scenes' voice notice (creation word 1 the event kind 0..5) and
+// download bar; each sets the wait mode to 1 when the script may go on.
+ScreenObject* NewVoiceMessageScreen();
+ScreenObject* NewDownloadEffect();
+// The rest-time clock; creation word 1 the timer selector.
+ScreenObject* NewRestTimeDisplay();
+
 // Presentation effects of the effect registers.
 void HexEffect_SetTarget(ScreenObject* effect, int a, int b, int c, int d);
 void SceneEffectA_Scroll(ScreenObject* effect, int dx, int dy);

@@ -1090,6 +1090,7 @@ int32_t Adventure(const Command& c) {
       EffectControl(c);
       break;
     case 131:
+      if (!c.Index(0, 6, "notice kind")) break;
       p[1] = c.a(0);
       Create(HostScreen::kVoiceMessage, p, c, kWaitBattle);
       break;

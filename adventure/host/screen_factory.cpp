@@ -66,6 +66,14 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return NewCgAlbumScreen();
     case HostScreen::kSoundMode:
       return NewSoundModeScreen();
+    case HostScreen::kVoiceMessage:
+      return NewVoiceMessageScreen();
+    case HostScreen::kDownload:
+      return NewDownloadEffect();
+    case HostScreen::kRanking:
+      return NewRankingScreen();
+    case HostScreen::kRestTimeDisplay:
+      return NewRestTimeDisplay();
     default:
       // Each class makes its object here once it is built.
       return nullptr;

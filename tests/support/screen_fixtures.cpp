@@ -166,8 +166,53 @@ std::vector<uint8_t> ConfigAniBytes() {
   return fixtures::MakeAni(ani);
 }
 
+std::vector<uint8_t> VoiceMessageAniBytes() {
+  fixtures::AniSpec ani;
+  ani.sheet = "VoiceMessageSheet.bmp";
+  SheetPacker packer(320);
+  for (int32_t k = 0; k < 6; ++k) {
+    std::vector<fixtures::AniKey> keys;
+    for (int32_t t = 0; t < 3; ++t) {
+      keys.push_back({static_cast<uint32_t>(ani.frames.size()), 1});
+      ani.frames.push_back(t == 0 ? packer.Place(64, 64, true) : packer.Place(128, 16, true));
+    }
+    ani.sequences.push_back(keys);
+  }
+  return fixtures::MakeAni(ani);
+}
+
+std::vector<uint8_t> DownloadAniBytes() {
+  fixtures::AniSpec ani;
+  ani.sheet = "DownloadSheet.bmp";
+  SheetPacker packer(352);
+  ani.frames = {packer.Place(128, 32, true), packer.Place(128, 32, true), packer.Place(96, 16, true)};
+  ani.sequences.push_back({{0, 1}, {1, 1}, {2, 1}});
+  return fixtures::MakeAni(ani);
+}
+
+std::vector<uint8_t> RestTimeAniBytes() { return SequencesAni("RestTimeSheet.bmp", 192, {{12, 16, 16}, {12, 16, 16}}); }
+
+std::vector<uint8_t> RankingAniBytes() {
+  fixtures::AniSpec ani;
+  ani.sheet = "RankingSheet.bmp";
+  SheetPacker packer(160);
+  ani.frames = {packer.Place(32, 8), packer.Place(64, 16), packer.Place(64, 16)};
+  ani.sequences.push_back({{0, 1}, {1, 1}, {2, 1}});
+  std::vector<fixtures::AniKey> digits;
+  for (uint32_t d = 0; d < 10; ++d) {
+    digits.push_back({static_cast<uint32_t>(ani.frames.size()), 1});
+    ani.frames.push_back(packer.Place(8, 8));
+  }
+  ani.sequences.push_back(digits);
+  return fixtures::MakeAni(ani);
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ScreenSheets() {
-  return {{"DatabaseSheet.bmp", SheetBmpBytes(256, 192)},
+  return {{"RankingSheet.bmp", SheetBmpBytes(160, 32)},
+          {"RestTimeSheet.bmp", SheetBmpBytes(192, 32)},
+          {"VoiceMessageSheet.bmp", SheetBmpBytes(320, 384)},
+          {"DownloadSheet.bmp", SheetBmpBytes(352, 32)},
+          {"DatabaseSheet.bmp", SheetBmpBytes(256, 192)},
           {"DatabaseFaceSheet.bmp", SheetBmpBytes(384, 48)},
           {"CGModeSheet.bmp", SheetBmpBytes(256, 64)},
           {"SoundModeSheet.bmp", SheetBmpBytes(512, 256)},

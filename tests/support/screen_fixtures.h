@@ -50,6 +50,18 @@ std::vector<uint8_t> SoundModeAniBytes();
 // colour swatch, channel tracks and fills and the seven colour pieces, 5 a
 // spare frame, 6 the item line's rule, 7 the toggle and its mark.
 std::vector<uint8_t> ConfigAniBytes();
+// "VoiceMessage.ani" over "VoiceMessageSheet.bmp": sequences 0..5, each the
+// hexagon (tick 0, 64 x 64, centred) and the two captions (128 x 16,
+// centred). "Download.ani" over "DownloadSheet.bmp": sequence 0 the halves
+// (ticks 0, 1, 128 x 32, centred) and the caption (96 x 16, centred).
+std::vector<uint8_t> VoiceMessageAniBytes();
+std::vector<uint8_t> DownloadAniBytes();
+// "RestTime.ani" over "RestTimeSheet.bmp": sequences 0 and 1, each the ten
+// digits, the separator and the caption (16 x 16).
+std::vector<uint8_t> RestTimeAniBytes();
+// "Ranking.ani" over "RankingSheet.bmp": sequence 0 the board (32 x 8) and
+// the row's two frame pictures (64 x 16), sequence 1 the ten digits (8 x 8).
+std::vector<uint8_t> RankingAniBytes();
 // The sheets those animations name, with their member names.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ScreenSheets();
 

@@ -63,6 +63,13 @@ ScreenWorld::ScreenWorld(const std::vector<int32_t>& thumbnails, const std::vect
   add("CGMode.Ani", CgModeAniBytes());
   add("SoundMode.Ani", SoundModeAniBytes());
   add("Config.ani", ConfigAniBytes());
+  add("VoiceMessage.ani", VoiceMessageAniBytes());
+  add("Download.ani", DownloadAniBytes());
+  add("RestTime.ani", RestTimeAniBytes());
+  add("Ranking.ani", RankingAniBytes());
+  add("Ranking.wav", ChimeWavBytes());
+  for (const char* name : {"v_Login.wav", "v_Logout.wav", "v_Abort.wav", "v_Flipfrop.wav", "v_Drain.wav", "v_Move.wav"})
+    add(name, ChimeWavBytes());
   for (const auto& [name, bytes] : ScreenSheets()) add(name, bytes);
   for (const char* name : {"Database01.wav", "Database02.wav", "Database03.wav"}) add(name, ChimeWavBytes());
   for (int32_t row = kGalleryBackgroundFirst; row < kGalleryBackgroundFirst + 3; ++row) {

@@ -1,7 +1,9 @@
 // The headless world of the encyclopedia, gallery and music-room tests: the
 // message world (display, fonts, object manager, game state) with a main
 // group that also holds "Database.ani", "DatabaseFace.ani", "CGMode.Ani",
-// "SoundMode.Ani" with their sheets, "Database01.wav" to "Database03.wav",
+// "SoundMode.Ani", "VoiceMessage.ani", "Download.ani", "RestTime.ani",
+// "Ranking.ani" with their sheets, "Ranking.wav",
+// "Database01.wav" to "Database03.wav", the six notice voices,
 // the three background pictures of VisualInfo rows 916 to 918 and two music
 // tracks (BGMInfo rows 0 and 1, "Track00.wav" and "Track01.wav"); a
 // thumbnail group with "Thum_%03d.bmp" for the numbers given and
