@@ -10,7 +10,6 @@ ScreenObject* OpeningMovieScreen;
 
 // Not built yet: the menu bar reports each and goes on as if it had closed.
 ScreenObject* NewEquipmentScreen() { return nullptr; }
-ScreenObject* NewRankingScreen() { return nullptr; }
 ScreenObject* NewReplayMenu() { return nullptr; }
 ScreenObject* NewGameOverScreen() { return nullptr; }
 

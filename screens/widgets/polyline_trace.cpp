@@ -106,7 +106,7 @@ void PolylineTrace::Draw() {
   for (const Point& q : points) {
     if (q.age < 0) continue;
     const int32_t sx = q.x + ox, sy = q.y + oy;
-    if (sx >= 0 && sx < w && sy >= 0 && sy < h)
+    if (sx >= 0 && sx < w && sy >= clipTop && sy < h)
       s->pixels[static_cast<ptrdiff_t>(sy) * s->pitch + sx] = ramp[std::min(q.age, tail)];
   }
   s->Unlock();

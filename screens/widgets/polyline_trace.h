@@ -30,6 +30,7 @@ class PolylineTrace : public ScreenObject {
   int32_t total = 1;
   int32_t tail = 0;
   int32_t speed = 1;
+  int32_t clipTop = 0;  // rows above it are not drawn
 
  private:
   void Append(int32_t px, int32_t py);
