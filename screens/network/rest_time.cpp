@@ -35,6 +35,7 @@ void RestTimeDisplay::Init(const ObjectParams* params) {
 }
 
 void RestTimeDisplay::Term() {
+  if (ActiveRestTime == this) ActiveRestTime = nullptr;  // never left pointing at a swept clock
   if (ani != nullptr && AdvAniBank != nullptr) AdvAniBank->Release(ani);
   ani = nullptr;
 }

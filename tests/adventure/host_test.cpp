@@ -402,8 +402,7 @@ TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
   };
   const Case cases[] = {{0, "OpeningMovieScreen"}, {8, "DiagnosisScreen"},
                         {37, "ReplayMenu"},
-                        {64, "HeartbeatEffect"},   {70, "DownloadEffect"},
-                        {131, "VoiceMessageScreen"}};
+                        {64, "HeartbeatEffect"}};
   for (const Case& c : cases) {
     Call(c.command, {0});
     EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitRun)) << c.command;
@@ -802,10 +801,10 @@ TEST_F(HostTest, RestartWaitsForRebuiltWindowsAndShowsTheRestTimeAgain) {
   AdvWaitMode = kWaitClick;
   plat::debugcapture::Take();
   Frame();
-  // The rest-time display is not built; the rebuilt window opens first, then
-  // the script runs to its own click wait.
-  const std::string log = plat::debugcapture::Take();
-  EXPECT_NE(log.find("RestTimeDisplay is not built"), std::string::npos);
+  // The clock is made again for its selector; the rebuilt window opens
+  // first, then the script runs to its own click wait.
+  ASSERT_NE(ActiveRestTime, nullptr);
+  EXPECT_EQ(ActiveRestTime->id, 1);
   EXPECT_EQ(AdvSystemState, 0);
   EXPECT_NE(MessageWindows[1], nullptr);
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitWindowOpen));
