@@ -102,11 +102,12 @@ std::optional<uint64_t> FreeBytes(const std::string& hostPath) {
     if (::statvfs(p.c_str(), &vs) == 0) return static_cast<uint64_t>(vs.f_bavail) * vs.f_frsize;
     if (errno != ENOENT && errno != ENOTDIR) return std::nullopt;
     const size_t slash = p.find_last_of('/');
+    // assign(count, char): GCC 12 at -O3 warns falsely on assigning a literal here.
     if (slash == std::string::npos) {
-      p = ".";
+      p.assign(1, '.');
     } else if (slash == 0) {
       if (p == "/") return std::nullopt;
-      p = "/";
+      p.assign(1, '/');
     } else {
       p.resize(slash);
     }
