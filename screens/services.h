@@ -130,6 +130,12 @@ ScreenObject* NewDownloadEffect();
 // The rest-time clock; creation word 1 the timer selector.
 ScreenObject* NewRestTimeDisplay();
 
+// The ending's objects of host command 129, not yet added (their creation
+// words are the command's); each empties the effect registers that still
+// name it when it goes.
+ScreenObject* NewStaffRoll1();
+ScreenObject* NewStaffRoll2();
+
 // Presentation effects of the effect registers.
 void HexEffect_SetTarget(ScreenObject* effect, int a, int b, int c, int d);
 void SceneEffectA_Scroll(ScreenObject* effect, int dx, int dy);

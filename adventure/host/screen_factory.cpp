@@ -74,6 +74,10 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return NewRankingScreen();
     case HostScreen::kRestTimeDisplay:
       return NewRestTimeDisplay();
+    case HostScreen::kStaffRoll1:
+      return NewStaffRoll1();
+    case HostScreen::kStaffRoll2:
+      return NewStaffRoll2();
     default:
       // Each class makes its object here once it is built.
       return nullptr;

@@ -70,3 +70,7 @@ class MenuTitleBar : public ScreenObject {
 // level is above 0 (0 at level 0). The rows tear most at the top and bottom
 // and lie straight at level 0. A picture under two rows is drawn untorn.
 void DrawTornRows(ImageSurface* picture, ImageSurface* dst, int32_t x, int32_t y, int32_t level);
+// The same tearing of a source rectangle of a sheet (an animation frame), its
+// top-left row at (x, y), each row drawn in the mode at the given alpha.
+void DrawTornRows(ImageSurface* sheet, const RECT& source, ImageSurface* dst, int32_t x, int32_t y, int32_t mode,
+                  int32_t level, int32_t alpha);

@@ -207,8 +207,63 @@ std::vector<uint8_t> RankingAniBytes() {
   return fixtures::MakeAni(ani);
 }
 
+std::vector<uint8_t> StaffRollAniBytes(int32_t number) {
+  return SequencesAni(number == 1 ? "Staffroll1Sheet.bmp" : "Staffroll2Sheet.bmp", 256, {{4, 128, 16}});
+}
+
+std::vector<uint8_t> EndingTitleAniBytes() {
+  return SequencesAni("ENDING2_01Sheet.bmp", 128, {{4, 32, 32}, {4, 32, 32}, {4, 32, 32}, {4, 32, 32}});
+}
+
+std::vector<uint8_t> HexCellAniBytes() { return SequencesAni("HexSheet.bmp", 16, {{1, 16, 16}}); }
+
+std::vector<uint8_t> BinaryDigitsAniBytes() { return SequencesAni("0101Sheet.bmp", 64, {{24, 8, 8}}); }
+
+std::vector<uint8_t> EndingPictureBmpBytes(int32_t width, int32_t height) {
+  fixtures::BmpLayout l;
+  l.width = width;
+  l.height = height;
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x) {
+      l.pixels.push_back(static_cast<uint8_t>(64 + y % 128));
+      l.pixels.push_back(static_cast<uint8_t>(32 + (x + y) % 192));
+      l.pixels.push_back(static_cast<uint8_t>(64 + x % 160));
+    }
+  return fixtures::MakeBmp(l);
+}
+
+std::vector<uint8_t> DiagnosisAniBytes(int32_t number) {
+  switch (number) {
+    case 1:
+      return SequencesAni("Shindan1Sheet.bmp", 1024, {{69, 128, 32, true}});
+    case 2:
+      return SequencesAni("Shindan2Sheet.bmp", 1024, {{69, 256, 16, true}});
+    default:
+      return SequencesAni("Shindan3Sheet.bmp", 512,
+                          {{2, 128, 16}, {11, 96, 16}, {2, 8, 8}, {10, 16, 16}, {6, 24, 16}, {1, 160, 16, true},
+                           {6, 64, 32, true}});
+  }
+}
+
+std::vector<uint8_t> DiagnosisGuideAniBytes() {
+  fixtures::AniSpec ani;
+  ani.sheet = "DiagnosisGuideSheet.bmp";
+  ani.frames = {fixtures::AniFrame{0, 0, 64, 128, 32, 128}};
+  ani.sequences.push_back({{0, 1}});
+  return fixtures::MakeAni(ani);
+}
+
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ScreenSheets() {
-  return {{"RankingSheet.bmp", SheetBmpBytes(160, 32)},
+  return {{"Staffroll1Sheet.bmp", SheetBmpBytes(256, 32)},
+          {"Staffroll2Sheet.bmp", SheetBmpBytes(256, 32)},
+          {"ENDING2_01Sheet.bmp", SheetBmpBytes(128, 128)},
+          {"HexSheet.bmp", SheetBmpBytes(16, 16)},
+          {"0101Sheet.bmp", SheetBmpBytes(64, 24)},
+          {"Shindan1Sheet.bmp", SheetBmpBytes(1024, 288)},
+          {"Shindan2Sheet.bmp", SheetBmpBytes(1024, 288)},
+          {"Shindan3Sheet.bmp", SheetBmpBytes(512, 128)},
+          {"DiagnosisGuideSheet.bmp", SheetBmpBytes(64, 128)},
+{"RankingSheet.bmp", SheetBmpBytes(160, 32)},
           {"RestTimeSheet.bmp", SheetBmpBytes(192, 32)},
           {"VoiceMessageSheet.bmp", SheetBmpBytes(320, 384)},
           {"DownloadSheet.bmp", SheetBmpBytes(352, 32)},

@@ -62,6 +62,28 @@ std::vector<uint8_t> RestTimeAniBytes();
 // "Ranking.ani" over "RankingSheet.bmp": sequence 0 the board (32 x 8) and
 // the row's two frame pictures (64 x 16), sequence 1 the ten digits (8 x 8).
 std::vector<uint8_t> RankingAniBytes();
+// The ending's animations, each over "<stem>Sheet.bmp": "Staffroll1.ani" and
+// "Staffroll2.ani" (number 1 or 2): sequence 0, ticks 0..3, 128 x 16
+// captions with the hot spot at the top left; "ENDING2_01.ANI": sequences
+// 0..3 (the kinds), ticks 0..3, 32 x 32; "Hex.ani": sequence 0 one 16 x 16
+// hexagon; "0101.ani": sequence 0, ticks 0..23, 8 x 8 digits.
+std::vector<uint8_t> StaffRollAniBytes(int32_t number);
+std::vector<uint8_t> EndingTitleAniBytes();
+std::vector<uint8_t> HexCellAniBytes();
+std::vector<uint8_t> BinaryDigitsAniBytes();
+// An ending picture of that size (24-bit, a gradient so shifts show), and
+// "Hex4.bmp" (32 x 32).
+std::vector<uint8_t> EndingPictureBmpBytes(int32_t width, int32_t height);
+// The diagnosis' animations: "Shindan1.ani" sequence 0, ticks 0..68, 128 x
+// 32 centred; "Shindan2.ani" sequence 0, ticks 0..68, 256 x 16 centred;
+// "Shindan3.ani" sequence 0 the two headers (128 x 16), 1 the eleven labels
+// (96 x 16), 2 the two bullets (8 x 8), 3 the ten digits (16 x 16), 4 the six
+// units (24 x 16), 5 the footer (160 x 16, centred), 6 the six ratings (64 x
+// 32, centred); the guide "DiagnosisGuide.ani": one 64 x 128 frame with its
+// hot spot at the centre of its bottom edge.
+std::vector<uint8_t> DiagnosisAniBytes(int32_t number);
+std::vector<uint8_t> DiagnosisGuideAniBytes();
+constexpr const char kDiagnosisGuideAni[] = "DiagnosisGuide.ani";
 // The sheets those animations name, with their member names.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> ScreenSheets();
 

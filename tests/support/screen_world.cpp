@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "adventure/files/pac_archive.h"
 #include "adventure/media/sound_buffer.h"
@@ -70,6 +71,16 @@ ScreenWorld::ScreenWorld(const std::vector<int32_t>& thumbnails, const std::vect
   add("Ranking.wav", ChimeWavBytes());
   for (const char* name : {"v_Login.wav", "v_Logout.wav", "v_Abort.wav", "v_Flipfrop.wav", "v_Drain.wav", "v_Move.wav"})
     add(name, ChimeWavBytes());
+  add("Staffroll1.ani", StaffRollAniBytes(1));
+  add("Staffroll2.ani", StaffRollAniBytes(2));
+  add("ENDING2_01.ANI", EndingTitleAniBytes());
+  add("Hex.ani", HexCellAniBytes());
+  add("0101.ani", BinaryDigitsAniBytes());
+  add("Hex4.bmp", EndingPictureBmpBytes(32, 32));
+  add("EndPicture.bmp", EndingPictureBmpBytes(320, 240));
+  for (int32_t n = 1; n <= 3; ++n) add("Shindan" + std::to_string(n) + ".ani", DiagnosisAniBytes(n));
+  add(kDiagnosisGuideAni, DiagnosisGuideAniBytes());
+  for (const char* name : {"Diagnosis01.wav", "Diagnosis02.wav", "Diagnosis03.wav"}) add(name, ChimeWavBytes());
   for (const auto& [name, bytes] : ScreenSheets()) add(name, bytes);
   for (const char* name : {"Database01.wav", "Database02.wav", "Database03.wav"}) add(name, ChimeWavBytes());
   for (int32_t row = kGalleryBackgroundFirst; row < kGalleryBackgroundFirst + 3; ++row) {

@@ -1010,6 +1010,8 @@ void ScreenFiles(std::map<std::string, std::vector<std::pair<std::string, Bytes>
   rows["Bmp_adv"].push_back({"CGMode.Ani", testsupport::CgModeAniBytes()});
   rows["Bmp_adv"].push_back({"SoundMode.Ani", testsupport::SoundModeAniBytes()});
   rows["Bmp_adv"].push_back({"Config.ani", testsupport::ConfigAniBytes()});
+  rows["Bmp_adv"].push_back({"Staffroll1.ani", testsupport::StaffRollAniBytes(1)});
+  rows["Bmp_adv"].push_back({"Staffroll2.ani", testsupport::StaffRollAniBytes(2)});
   for (const auto& sheet : testsupport::ScreenSheets()) rows["Bmp_adv"].push_back(sheet);
   for (int i = 1; i <= 3; ++i)
     rows["Se_Adv"].push_back({"Database0" + std::to_string(i) + ".wav", Tone(880.0 - 110 * i, 660.0 + 90 * i, 90)});
