@@ -135,8 +135,17 @@ ScreenObject* NewRestTimeDisplay();
 // name it when it goes.
 ScreenObject* NewStaffRoll1();
 ScreenObject* NewStaffRoll2();
+ScreenObject* NewSceneEffectA();
+ScreenObject* NewSceneEffectB();
+ScreenObject* NewSceneEffectC();
+ScreenObject* NewEndingTitle();
+ScreenObject* NewHexEffect();
+ScreenObject* NewBinaryDigitsEffect();
+ScreenObject* NewHexPictureEffect();
 
-// Presentation effects of the effect registers.
+// Steering the effect registers' objects: the hexagon spray's target
+// (direction, speed, rate, frames) and the tiled picture's scroll; nothing
+// for an object of another class.
 void HexEffect_SetTarget(ScreenObject* effect, int a, int b, int c, int d);
 void SceneEffectA_Scroll(ScreenObject* effect, int dx, int dy);
 

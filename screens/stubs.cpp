@@ -21,5 +21,3 @@ void AniEffect_StartFade(ScreenObject*, int, int, int, int) {}
 void AniEffect_StartMove(ScreenObject*, int, int, int) {}
 bool AniEffect_IsFading(const ScreenObject*) { return false; }
 void AniEffect_SetShown(ScreenObject*, int) {}
-void HexEffect_SetTarget(ScreenObject*, int, int, int, int) {}
-void SceneEffectA_Scroll(ScreenObject*, int, int) {}

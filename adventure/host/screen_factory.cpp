@@ -78,6 +78,20 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return NewStaffRoll1();
     case HostScreen::kStaffRoll2:
       return NewStaffRoll2();
+    case HostScreen::kSceneEffectA:
+      return NewSceneEffectA();
+    case HostScreen::kSceneEffectB:
+      return NewSceneEffectB();
+    case HostScreen::kSceneEffectC:
+      return NewSceneEffectC();
+    case HostScreen::kEndingTitle:
+      return NewEndingTitle();
+    case HostScreen::kHexEffect:
+      return NewHexEffect();
+    case HostScreen::kBinaryDigits:
+      return NewBinaryDigitsEffect();
+    case HostScreen::kHexPicture:
+      return NewHexPictureEffect();
     default:
       // Each class makes its object here once it is built.
       return nullptr;

@@ -25,8 +25,8 @@ void StaffRoll1::Init(const ObjectParams* params) {
   const ObjectParams& p = params != nullptr ? *params : none;
   layer = 11;
   tick = p[1];
-  fx = p[2] * 256;
-  y = p[3];
+  fx = ending::HeldWord(p[2], "staff roll") * 256;
+  y = ending::HeldWord(p[3], "staff roll");
   type = p[8];
   speed = type == 0 ? 4096 : type == 1 ? -4096 : 0;
   accel = type == 0 ? -128 : type == 1 ? 128 : 0;
@@ -110,8 +110,8 @@ void StaffRoll2::Init(const ObjectParams* params) {
   const ObjectParams& p = params != nullptr ? *params : none;
   layer = 11;
   tick = p[1];
-  x = p[2];
-  y = p[3];
+  x = ending::HeldWord(p[2], "staff roll");
+  y = ending::HeldWord(p[3], "staff roll");
   level = 256;
   std::fill(std::begin(bars), std::end(bars), 0);
   lit = 0;

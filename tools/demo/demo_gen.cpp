@@ -1012,6 +1012,11 @@ void ScreenFiles(std::map<std::string, std::vector<std::pair<std::string, Bytes>
   rows["Bmp_adv"].push_back({"Config.ani", testsupport::ConfigAniBytes()});
   rows["Bmp_adv"].push_back({"Staffroll1.ani", testsupport::StaffRollAniBytes(1)});
   rows["Bmp_adv"].push_back({"Staffroll2.ani", testsupport::StaffRollAniBytes(2)});
+  rows["Bmp_adv"].push_back({"ENDING2_01.ANI", testsupport::EndingTitleAniBytes()});
+  rows["Bmp_adv"].push_back({"Hex.ani", testsupport::HexCellAniBytes()});
+  rows["Bmp_adv"].push_back({"0101.ani", testsupport::BinaryDigitsAniBytes()});
+  rows["Bmp_adv"].push_back({"Hex4.bmp", testsupport::EndingPictureBmpBytes(32, 32)});
+  rows["Bmp_adv"].push_back({"EndPicture.bmp", testsupport::EndingPictureBmpBytes(320, 240)});
   for (const auto& sheet : testsupport::ScreenSheets()) rows["Bmp_adv"].push_back(sheet);
   for (int i = 1; i <= 3; ++i)
     rows["Se_Adv"].push_back({"Database0" + std::to_string(i) + ".wav", Tone(880.0 - 110 * i, 660.0 + 90 * i, 90)});
