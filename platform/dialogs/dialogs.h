@@ -170,7 +170,10 @@ const char* LastError();
 // The real backend writes the captions and control rectangles of the shown
 // windows (screen pixels) to the file named by VELTRANE_DIALOG_LAYOUT
 // whenever they change: lines "window TEMPLATE X Y W H CAPTION" and
-// "control TEMPLATE ID X Y W H ROW_HEIGHT".
+// "control TEMPLATE ID X Y W H ROW_TOP ROW_HEIGHT"; while a message box is
+// shown, "message X Y W H CAPTION", "text TEXT" (its lines joined) and
+// "answer RESULT X Y W H" for each of its buttons (RESULT as MessageBox
+// returns it).
 
 namespace headless {
 // Forgets every dialog and script.

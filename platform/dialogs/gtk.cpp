@@ -2,6 +2,7 @@
 // at their template rectangles.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -168,8 +169,18 @@ class Gtk final : public Backend {
     }
     GtkWidget* box = gtk_message_dialog_new(ParentOf(owner), GTK_DIALOG_MODAL, type, buttons, "%s", Utf8(text).c_str());
     gtk_window_set_title(GTK_WINDOW(box), Utf8(caption).c_str());
+    // Message boxes nest (a box can open from a button of another's owner):
+    // the layout lists the innermost, the one that takes the input.
+    GtkWidget* outerBox = messageBox_;
+    messageBox_ = box;
+    g_signal_connect(box, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                       if (g_gtk) g_gtk->WriteLayoutSoon();
+                       return FALSE;
+                     }), nullptr);
     const int r = gtk_dialog_run(GTK_DIALOG(box));
+    messageBox_ = outerBox;
     gtk_widget_destroy(box);
+    WriteLayoutSoon();
     switch (r) {
       case GTK_RESPONSE_OK: return IdOk;
       case GTK_RESPONSE_YES: return 6;
@@ -256,6 +267,7 @@ class Gtk final : public Backend {
  private:
   bool layoutQueued_ = false;
   bool fontSet_ = false;
+  GtkWidget* messageBox_ = nullptr;  // the message box being run, if any
 
   static GtkWindow* ParentOf(DialogState* owner) {
     if (owner && owner->view) return GTK_WINDOW(static_cast<View*>(owner->view)->window);
@@ -572,6 +584,36 @@ class Gtk final : public Backend {
         out += "control " + std::to_string(d->t.id) + " " + std::to_string(d->controls[i].c.id) + " " +
                std::to_string(ox + wx) + " " + std::to_string(oy + wy) + " " + std::to_string(a.width) + " " +
                std::to_string(a.height) + " " + std::to_string(rowTop) + " " + std::to_string(rowH) + "\n";
+      }
+    }
+    if (messageBox_ && gtk_widget_get_mapped(messageBox_)) {
+      GdkRectangle frame{};
+      gdk_window_get_frame_extents(gtk_widget_get_window(messageBox_), &frame);
+      int ox = 0, oy = 0;
+      gdk_window_get_origin(gtk_widget_get_window(messageBox_), &ox, &oy);
+      out += "message " + std::to_string(frame.x) + " " + std::to_string(frame.y) + " " +
+             std::to_string(frame.width) + " " + std::to_string(frame.height) + " " +
+             gtk_window_get_title(GTK_WINDOW(messageBox_)) + "\n";
+      gchar* text = nullptr;
+      g_object_get(messageBox_, "text", &text, nullptr);
+      if (text) {
+        std::string line = text;
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        out += "text " + line + "\n";
+        g_free(text);
+      }
+      // The buttons under the answers MessageBox gives for them.
+      const std::pair<int, int> answers[] = {{GTK_RESPONSE_OK, IdOk}, {GTK_RESPONSE_CANCEL, IdCancel},
+                                             {GTK_RESPONSE_YES, 6}, {GTK_RESPONSE_NO, 7}};
+      for (const auto& [response, answer] : answers) {
+        GtkWidget* b = gtk_dialog_get_widget_for_response(GTK_DIALOG(messageBox_), response);
+        if (!b || !gtk_widget_get_mapped(b)) continue;
+        GtkAllocation a;
+        gtk_widget_get_allocation(b, &a);
+        int bx = 0, by = 0;
+        gtk_widget_translate_coordinates(b, messageBox_, 0, 0, &bx, &by);
+        out += "answer " + std::to_string(answer) + " " + std::to_string(ox + bx) + " " + std::to_string(oy + by) +
+               " " + std::to_string(a.width) + " " + std::to_string(a.height) + "\n";
       }
     }
     fs::AtomicReplace(path, out.data(), out.size());
