@@ -25,11 +25,6 @@ int BMENU_List_IsClosed() { return 1; }
 
 // Replays and the continuous and extra modes -----------------------------------------------
 
-// Stand-in: no replay reader, so no replay is read.
-int RPL_Load(int, int) { return 0; }
-int32_t RPL_Stage_Get() { return 0; }
-int RPL_Clear() { return 1; }
-
 ContStageRecord ContModeRecord;
 
 // Stand-in: no continuous mode to number or start.
