@@ -33,7 +33,7 @@ std::vector<uint8_t> MakeReplayImage(const ReplayFile& f) {
   for (int i = 0; i < 13; ++i) {
     Put(b, 5, 1);  // state
     Put(b, f.capGrade[i], 1);
-    Put(b, 0, 18);
+    b.insert(b.end(), 18, 0);
     Put(b, static_cast<uint16_t>(f.capReduction[i]), 2);
     Put(b, 0, 2);
   }
