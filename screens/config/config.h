@@ -16,9 +16,32 @@ struct ConfigListClip {
   ~ConfigListClip();
 };
 
-// A line's label (style 0, a bar as wide as the label width; style 1, a
-// volume label) or a section heading (heading picture in word 12).
+// A section heading: the heading bar and heading picture k (word 12) below it.
+class ConfigRowA : public MenuWidget {
+ public:
+  void DrawRow(const ObjectParams* params) override;
+  void Draw() override;
+
+  int32_t picture = 0;
+};
+
+// A line's label (style 0, a bar as wide as the label width in word 13; style
+// 1, a volume label) or a colour swatch (style 2: word 13 the colour's piece,
+// word 14 the colour as a display pixel).
 class ConfigLabelRow : public MenuWidget {
+ public:
+  void DrawRow(const ObjectParams* params) override;
+  void Draw() override;
+  // Repaints a swatch in a new colour.
+  void SetColour(uint16_t pixel);
+
+  int32_t style = 0;
+  int32_t piece = 0;
+};
+
+// One collected-item line: item record `id - 40`, its name and description
+// once collected (word 12), its hint while only hinted (word 13).
+class ConfigHintRow : public MenuWidget {
  public:
   void DrawRow(const ObjectParams* params) override;
   void Draw() override;
@@ -41,7 +64,38 @@ class ConfigItemD : public MenuWidget {
   ImageSurface* fill = nullptr;
 };
 
-// A choice button with a label (also the key and button fields).
+// A colour channel slider (word 12: 0 red, 1 green, 2 blue; word 13 the
+// value, 0..240); its track lies on its line at 152 pixels per channel.
+class ConfigItemB : public MenuWidget {
+ public:
+  static constexpr int32_t kMaximum = 240;
+  ~ConfigItemB() override;
+  void Term() override;
+  void DrawRow(const ObjectParams* params) override;
+  void Draw() override;
+  bool HitTestAni(int32_t px, int32_t py) override;
+  void SetFromMouse(int32_t mx, int32_t my);
+  int32_t TrackX() const { return x + 152 * channel + 142; }
+
+  int32_t channel = 0, value = 0;
+  int32_t fillWidth = 0;
+  ImageSurface* fill = nullptr;
+};
+
+// The on/off toggle of a collected item (word 12: on).
+class ConfigItemA : public MenuWidget {
+ public:
+  ~ConfigItemA() override;
+  void Term() override;
+  void DrawRow(const ObjectParams* params) override;
+  void Draw() override;
+
+  int32_t selected = 0;
+  ImageSurface* mark = nullptr;
+};
+
+// A choice button with a label (also the key and button fields, the voice
+// switches and the colour reset).
 class ConfigItemC : public MenuWidget {
  public:
   void DrawRow(const ObjectParams* params) override;
@@ -58,6 +112,9 @@ class ConfigScreen : public ScreenObject {
   static constexpr int kRows = 90;
   static constexpr int kItems = 137;
   static constexpr int kClose = 136;
+  static constexpr int kReset = 68;
+  static constexpr int kFirstToggle = 86;   // item of collected-item record 0
+  static constexpr int kFirstItemRow = 40;  // row of collected-item record 0
 
   void Init(const ObjectParams* params) override;
   void Term() override;
@@ -70,6 +127,8 @@ class ConfigScreen : public ScreenObject {
   MenuWidget* current = nullptr;
   ScrollBar* scrollBar = nullptr;
   ScreenObject* titleBar = nullptr;
+  ScreenObject* helpChip = nullptr;
+  ConfigLabelRow* swatches[7] = {};
   uint8_t keyFlags[256] = {};
   uint32_t buttonWord = 0;
   int32_t contentHeight = 0;
@@ -79,6 +138,8 @@ class ConfigScreen : public ScreenObject {
   int32_t CurrentId() const;
   void MoveCursor(MenuWidget* to);
   void ScrollTo(int32_t position);
+  void ShowHelp();
+  void HideHelp();
 
  private:
   void Build();
@@ -88,6 +149,9 @@ class ConfigScreen : public ScreenObject {
   void LeftRight(bool left);
   void ChooseButton(int32_t id);
   void ApplyVolume(int32_t id, int32_t v);
+  void ApplyColour(int32_t slider);
+  void ResetColours();
+  void Toggle(int32_t id);
   bool ItemHit(int32_t id, int32_t mx, int32_t my);
 };
 

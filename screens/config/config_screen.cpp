@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/services.h"
@@ -110,6 +111,19 @@ int GridLineOf(int32_t id, int* column) {
   return -1;
 }
 
+// An 8-bit channel level of a display pixel.
+int32_t ChannelValue(uint16_t pixel, uint16_t mask, int shift, int loss) {
+  return ((pixel & mask) >> shift) << loss;
+}
+
+// The word a voice switch (70..85) turns: speakers 1..15, then all others.
+int32_t* VoiceWord(int32_t itemId) {
+  return itemId < 85 ? &g_SystemBlock.VoiceEnable[itemId - 69] : &g_SystemBlock.VoiceEnableOthers;
+}
+
+// The toggles' groups: six items of which one is on, and a pair never both on.
+constexpr int32_t kGroupFirst = 99, kGroupLast = 104, kPairFirst = 114;
+
 }  // namespace
 
 int32_t ConfigMusicVolume(int32_t v) { return AdvBgmVolume(v); }
@@ -123,6 +137,8 @@ void ConfigScreen::Init(const ObjectParams*) {
   ActiveConfigScreen = this;
   for (auto& r : rows) r = nullptr;
   for (auto& i : items) i = nullptr;
+  for (auto& w : swatches) w = nullptr;
+  helpChip = nullptr;
   g_SystemBlock.ScreenMode = SYS_IsFullScreen() != 0 ? 1 : 0;
   ObjectParams t;
   t[1] = 3;
@@ -155,12 +171,13 @@ void ConfigScreen::Init(const ObjectParams*) {
 void ConfigScreen::Build() {
   int32_t yy = 40;
   int row = 0;
+  // Rows from kFirstItemRow on are the collected-item lines.
   auto heading = [&](int32_t k) {
     ObjectParams p;
     p[1] = row;
     p[2] = 128, p[3] = yy, p[4] = 0, p[5] = yy, p[8] = 128, p[9] = yy;
-    p[12] = 3, p[13] = k;
-    if (row < kRows) rows[row++] = AdvAddObject(new ConfigLabelRow, &p);
+    p[12] = k;
+    if (row < kFirstItemRow) rows[row++] = AdvAddObject(new ConfigRowA, &p);
     yy += 56;
   };
   auto label = [&](const char* text, int32_t style, int32_t from, int32_t to) {
@@ -169,7 +186,7 @@ void ConfigScreen::Build() {
     p[2] = from, p[3] = yy, p[4] = to, p[5] = yy, p[8] = from, p[9] = yy;
     p[12] = style, p[13] = 130;
     p.SetText(18, text);
-    if (row < kRows) rows[row++] = AdvAddObject(new ConfigLabelRow, &p);
+    if (row < kFirstItemRow) rows[row++] = AdvAddObject(new ConfigLabelRow, &p);
   };
   auto button = [&](int32_t itemId, int32_t bx, int32_t buttonWidth, bool selected, const char* text) {
     ObjectParams p;
@@ -222,16 +239,78 @@ void ConfigScreen::Build() {
     button(43 + k, 162, 200, true, name);
     yy += 56;
   }
+
+  heading(1);
+  const PixelFormat& f = g_PixelFormat;
+  for (int c = 0; c < 7; ++c) {
+    const uint16_t entry = g_SystemBlock.TextPalette[c];
+    ObjectParams p;
+    p[1] = row;
+    p[2] = -112, p[3] = yy, p[4] = 16, p[5] = yy, p[8] = -112, p[9] = yy;
+    p[12] = 2, p[13] = c + 7, p[14] = entry;
+    if (row < kFirstItemRow) {
+      swatches[c] = static_cast<ConfigLabelRow*>(AdvAddObject(new ConfigLabelRow, &p));
+      rows[row++] = swatches[c];
+    }
+    const int32_t channels[3] = {ChannelValue(entry, f.redMask, f.redShift, f.redLoss),
+                                 ChannelValue(entry, f.greenMask, f.greenShift, f.greenLoss),
+                                 ChannelValue(entry, f.blueMask, f.blueShift, f.blueLoss)};
+    for (int ch = 0; ch < 3; ++ch) {
+      ObjectParams q;
+      q[1] = 47 + 3 * c + ch;
+      q[2] = -112, q[3] = yy, q[4] = 16, q[5] = yy, q[8] = -112, q[9] = yy;
+      q[12] = ch, q[13] = channels[ch];
+      items[47 + 3 * c + ch] = static_cast<MenuWidget*>(AdvAddObject(new ConfigItemB, &q));
+    }
+    yy += 56;
+  }
+  {
+    ObjectParams p;
+    p[1] = kReset;
+    p[2] = 64, p[3] = yy, p[4] = 192, p[5] = yy, p[8] = 64, p[9] = yy;
+    p[12] = 1, p[13] = 320;
+    p.SetText(18, kConfigResetLabel);
+    items[kReset] = static_cast<MenuWidget*>(AdvAddObject(new ConfigItemC, &p));
+    yy += 56;
+  }
+
+  heading(6);
+  for (int k = 0; k < 16; ++k) {
+    button(70 + k, 10 + 150 * (k % 4), 120, *VoiceWord(70 + k) != 0, kConfigSpeakers[k]);
+    if (k % 4 == 3) yy += 56;
+  }
+
+  heading(7);
+  const SystemBlock& b = g_SystemBlock;
+  for (int n = 0; n < kItemInfoRows; ++n) {
+    ObjectParams p;
+    p[1] = kFirstItemRow + n;
+    p[2] = -112, p[3] = yy, p[4] = 16, p[5] = yy, p[8] = -112, p[9] = yy;
+    p[12] = b.ItemGot[n] != 0 ? 1 : 0, p[13] = b.ItemMark[n] != 0 ? 1 : 0;
+    rows[kFirstItemRow + n] = AdvAddObject(new ConfigHintRow, &p);
+    const uint32_t kind = ItemInfo[n].kind;
+    if (b.ItemGot[n] != 0 && (kind == 0 || kind == 2 || n == 28 || n == 29)) {
+      ObjectParams q;
+      q[1] = kFirstToggle + n;
+      q[2] = 560 - 128, q[3] = yy - 6, q[4] = 560, q[5] = yy - 6, q[8] = 560 - 128, q[9] = yy - 6;
+      q[12] = b.ItemOn[n] != 0 ? 1 : 0;
+      items[kFirstToggle + n] = static_cast<MenuWidget*>(AdvAddObject(new ConfigItemA, &q));
+    }
+    yy += 32;
+  }
   contentHeight = yy - 40;
 }
 
 void ConfigScreen::Term() {
+  // The chip belongs to the manager by now (a scene reset sweeps it with us).
+  helpChip = nullptr;
   if (ActiveConfigScreen == this) ActiveConfigScreen = nullptr;
 }
 
 void ConfigScreen::BeginClose() {
   g_SystemBlock.ConfigScroll = scroll;
   g_SystemBlock.ConfigCursor = current == items[kClose] ? -1 : CurrentId();
+  HideHelp();
   if (titleBar != nullptr) titleBar->BeginClose();
   for (ScreenObject* r : rows)
     if (r != nullptr) r->BeginClose();
@@ -276,7 +355,15 @@ void ConfigScreen::Update() {
   const int32_t mx = MouseRecord.x, my = MouseRecord.y, mb = MouseRecord.buttons;
   switch (state) {
     case 0:
-      if (items[kClose] == nullptr || items[kClose]->state == 1) state = 1;
+      if (items[kClose] == nullptr || items[kClose]->state == 1) {
+        state = 1;
+        ShowHelp();
+      }
+      return;
+    case 3:
+      if (ActiveConfirmDialog != nullptr) return;
+      if (ConfirmResult == 0) ResetColours();
+      state = 1;
       return;
     case 2:
       if ((mb & mousebits::PrimaryHeld) == 0) {
@@ -302,9 +389,11 @@ void ConfigScreen::Update() {
     const int32_t hit = scrollBar->HitTest(mx, my);
     if (hit == 0 || hit == 1) {
       ScrollTo(scroll + (hit == 0 ? -432 : 432));
+      HideHelp();
       return;
     }
     if (hit == 2) {
+      HideHelp();
       state = 2;
       anchorY = my;
       anchorPosition = scroll;
@@ -317,6 +406,7 @@ void ConfigScreen::Update() {
     return;
   }
   if ((mb & mousebits::SecondaryPressed) != 0 || (GamePad.pressed & kCancel) != 0) {
+    HideHelp();
     BeginClose();
     PlaySystem(4);
     return;
@@ -330,6 +420,7 @@ void ConfigScreen::Update() {
     else
       LeftRight((r & kRight) == 0);
     PlaySystem(1);
+    ShowHelp();
     return;
   }
   if (MouseMoved != 0) {
@@ -337,6 +428,7 @@ void ConfigScreen::Update() {
       if (i == nullptr || i == current || !i->HitTestAni(mx, my)) continue;
       MoveCursor(i);
       PlaySystem(1);
+      ShowHelp();
     }
   }
 }
@@ -382,6 +474,12 @@ void ConfigScreen::LeftRight(bool left) {
     auto* d = static_cast<ConfigItemD*>(current);
     d->value = std::clamp(d->value + (left ? -4 : 4), 0, 128);
     ApplyVolume(itemId, d->value);
+    return;
+  }
+  if (itemId >= 47 && itemId <= 67) {
+    auto* c = static_cast<ConfigItemB*>(current);
+    c->value = std::clamp(c->value + (left ? -8 : 8), 0, ConfigItemB::kMaximum);
+    ApplyColour(itemId);
     return;
   }
   int column = 0;
@@ -468,12 +566,123 @@ void ConfigScreen::Decide(bool fromMouse) {
       uint32_t buttons = 0;
       buttonWord = INP_GetJoystick(0, &jx, &jy, &buttons) != 0 ? buttons : 0;
     }
+  } else if (chosen >= 47 && chosen <= 67) {
+    if (fromMouse) {
+      static_cast<ConfigItemB*>(current)->SetFromMouse(MouseRecord.x, MouseRecord.y);
+      ApplyColour(chosen);
+    }
+  } else if (chosen == kReset) {
+    ObjectParams q;
+    q.SetText(17, kConfigResetQuestion);
+    AdvAddObject(NewConfirmDialog(), &q);
+    state = 3;
+  } else if (chosen >= 70 && chosen <= 85) {
+    int32_t* word = VoiceWord(chosen);
+    *word = *word != 0 ? 0 : 1;
+    if (auto* b = static_cast<ConfigItemC*>(items[chosen])) b->selected = *word;
+  } else if (chosen >= kFirstToggle && chosen < kClose) {
+    Toggle(chosen);
   } else if (chosen == kClose) {
     BeginClose();
   } else {
     ChooseButton(chosen);
   }
   PlaySystem(2);
+}
+
+// The palette entry of a colour line from its three sliders, and its swatch.
+void ConfigScreen::ApplyColour(int32_t slider) {
+  const int32_t c = (slider - 47) / 3;
+  auto level = [&](int ch) {
+    auto* b = static_cast<ConfigItemB*>(items[47 + 3 * c + ch]);
+    return b != nullptr ? b->value : 0;
+  };
+  const PixelFormat& f = g_PixelFormat;
+  const uint16_t entry = static_cast<uint16_t>(((level(0) >> f.redLoss) << f.redShift) |
+                                               ((level(1) >> f.greenLoss) << f.greenShift) |
+                                               ((level(2) >> f.blueLoss) << f.blueShift));
+  g_SystemBlock.TextPalette[c] = entry;
+  if (swatches[c] != nullptr) swatches[c]->SetColour(entry);
+}
+
+void ConfigScreen::ResetColours() {
+  AdvBuildTextPalette();
+  const PixelFormat& f = g_PixelFormat;
+  for (int c = 0; c < 7; ++c) {
+    const uint16_t entry = g_SystemBlock.TextPalette[c];
+    const int32_t channels[3] = {ChannelValue(entry, f.redMask, f.redShift, f.redLoss),
+                                 ChannelValue(entry, f.greenMask, f.greenShift, f.greenLoss),
+                                 ChannelValue(entry, f.blueMask, f.blueShift, f.blueLoss)};
+    for (int ch = 0; ch < 3; ++ch)
+      if (auto* b = static_cast<ConfigItemB*>(items[47 + 3 * c + ch])) b->value = std::min(channels[ch], ConfigItemB::kMaximum);
+    if (swatches[c] != nullptr) swatches[c]->SetColour(entry);
+  }
+}
+
+// A collected item's toggle: the first six flip alone, one of the group of
+// six is always the chosen one, and of the pair at most one is on.
+void ConfigScreen::Toggle(int32_t itemId) {
+  int32_t* on = g_SystemBlock.ItemOn;
+  auto set = [&](int32_t toggle, int32_t value) {
+    on[toggle - kFirstToggle] = value;
+    if (auto* a = static_cast<ConfigItemA*>(items[toggle])) a->selected = value;
+  };
+  if (itemId < kFirstToggle + 6) {
+    set(itemId, on[itemId - kFirstToggle] != 0 ? 0 : 1);
+  } else if (itemId >= kGroupFirst && itemId <= kGroupLast) {
+    for (int32_t t = kGroupFirst; t <= kGroupLast; ++t) set(t, t == itemId ? 1 : 0);
+    g_SystemBlock.ExclusiveItem = itemId - (kGroupFirst - 1);
+  } else if (itemId == kPairFirst || itemId == kPairFirst + 1) {
+    if (on[itemId - kFirstToggle] != 0) {
+      set(itemId, 0);
+    } else {
+      set(itemId, 1);
+      set(itemId == kPairFirst ? kPairFirst + 1 : kPairFirst, 0);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Help chips
+// ---------------------------------------------------------------------------
+
+void ConfigScreen::HideHelp() {
+  if (helpChip != nullptr) helpChip->BeginClose();
+  helpChip = nullptr;
+}
+
+void ConfigScreen::ShowHelp() {
+  HideHelp();
+  if (current == nullptr || current == items[kClose]) return;
+  const int32_t itemId = CurrentId();
+  std::string help;
+  if (itemId >= 47 && itemId <= 67) {
+    help = std::string(kConfigColourOwners[(itemId - 47) / 3]) + kConfigColourHelpMiddle +
+           kConfigColourChannels[(itemId - 47) % 3] + kConfigColourHelpEnd;
+  } else if (itemId <= kReset) {
+    help = kConfigHelpLines[itemId];
+  } else if (itemId >= 70 && itemId <= 85) {
+    help = std::string(kConfigSpeakers[itemId - 70]) + kConfigVoiceHelpEnd;
+  } else if ((itemId >= kFirstToggle && itemId < kFirstToggle + 6) || (itemId >= kGroupFirst && itemId <= kGroupLast) ||
+             itemId == kPairFirst || itemId == kPairFirst + 1) {
+    const ItemInfoRow& record = ItemInfo[itemId - kFirstToggle];
+    help = std::string(record.name, strnlen(record.name, sizeof record.name)) + kConfigOptionHelpEnd;
+  }
+  const int32_t w = current->image != nullptr ? current->image->width : 0;
+  const int32_t h = current->image != nullptr ? current->image->height : 0;
+  int32_t hx = current->x + w / 2, hy = current->y + h / 2 + 4;
+  if (itemId < 4) {
+    hx = current->x + 40, hy = current->y + 12;
+  } else if (itemId >= 47 && itemId <= 67) {
+    hx = current->x + 200 + 152 * ((itemId - 47) % 3), hy = current->y + 32;
+  } else if (itemId >= kFirstToggle) {
+    hx = current->x + 25, hy = current->y + 12;
+  }
+  if (hy < 0 || hy > 479) return;
+  ObjectParams p;
+  p[2] = hx, p[3] = hy;
+  p.SetText(17, help.c_str());
+  helpChip = AdvAddObject(new HelpChip, &p);
 }
 
 // A key (state 4) or joystick-button (state 6) capture.

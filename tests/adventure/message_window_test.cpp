@@ -352,6 +352,29 @@ TEST_F(MessageWindowTest, VoicePlaysFromTheVoiceGroup) {
   EXPECT_EQ(Text(0)->ReplayVoice(), 0);
 }
 
+// The options' voice switches: speakers 0..15 by their own word, the others
+// by one word for all.
+TEST_F(MessageWindowTest, VoiceSwitchesSilenceTheirSpeakers) {
+  MessageWindow* w = Open(0, 0);
+  struct Case {
+    int32_t speaker;
+    int32_t* word;
+  };
+  const Case cases[] = {{1, &g_SystemBlock.VoiceEnable[1]}, {15, &g_SystemBlock.VoiceEnable[15]},
+                        {20, &g_SystemBlock.VoiceEnableOthers}};
+  for (const Case& c : cases) {
+    for (const int32_t on : {1, 0}) {
+      SCOPED_TRACE(c.speaker * 10 + on);
+      *c.word = on;
+      if (AdvVoice->buffer != nullptr) plat::snd::Stop(AdvVoice->buffer);
+      w->ShowMessage(c.speaker, "@v0001" A, 0);
+      const bool playing = (plat::snd::GetStatus(AdvVoice->buffer) & plat::snd::kStatusPlaying) != 0;
+      EXPECT_EQ(playing, on != 0);
+    }
+    *c.word = 1;
+  }
+}
+
 // A whole frame: a framed window, open, with a two-line message fully shown.
 TEST_F(MessageWindowTest, HeadlessFrameOfAnOpenWindow) {
   g_SystemBlock.TextSpeed = 4;

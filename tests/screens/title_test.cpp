@@ -1,6 +1,6 @@
 // The title screen of host command 2 (its items, the pad, disabled items, a
 // leaving choice handed to the script, the load menu and back, the options
-// not built) and the attract card of host command 1.
+// and back) and the attract card of host command 1.
 #include "screens/title/title.h"
 
 #include <gtest/gtest.h>
@@ -186,18 +186,26 @@ TEST_F(TitleTest, TheLoadMenuComesBackToChoosingInPlayModeZero) {
   EXPECT_EQ(ActiveTransition, nullptr);
 }
 
-TEST_F(TitleTest, TheOptionsAreReportedWhileTheyAreNotBuilt) {
-  if (std::unique_ptr<ScreenObject> probe{NewConfigScreen()}; probe != nullptr)
-    GTEST_SKIP() << "the configuration screen is built";
+TEST_F(TitleTest, ItemSevenOpensTheOptionsAndClosingThemComesBackToChoosing) {
   TitleScreen* title = OpenTitle();
   ASSERT_NE(title, nullptr);
   for (int i = 0; i < 6; ++i) Press(0, padbits::Down);
   ASSERT_EQ(title->current, 7);
-  plat::debugcapture::Take();
   Press(padbits::Z);
-  EXPECT_NE(plat::debugcapture::Take().find("configuration screen is not built"), std::string::npos);
+  EXPECT_EQ(title->state, 6);
+  ASSERT_NE(ActiveConfigScreen, nullptr);
+  EXPECT_NE(ActiveTransition, nullptr);  // the capture fade under the options
+  for (int i = 0; i < 60 && ActiveConfigScreen->state != 1; ++i) Frame();
+  ASSERT_EQ(ActiveConfigScreen->state, 1);
+  Frame();
+  EXPECT_EQ(title->state, 6);  // the title waits while the options are open
+
+  Press(padbits::X);  // the options close
+  EXPECT_EQ(ActiveConfigScreen, nullptr);
+  for (int i = 0; i < 80 && title->state != 2; ++i) Frame();
   EXPECT_EQ(title->state, 2);
   EXPECT_EQ(ActiveTransition, nullptr);
+  EXPECT_EQ(title->current, 7);
 }
 
 // A maker picture of one row has no half height to tear about.

@@ -18,6 +18,14 @@ std::vector<uint8_t> DatabaseInfoRowBytes(int32_t face, const std::string& name,
   return r.bytes();
 }
 
+std::vector<uint8_t> ItemInfoRowBytes(uint32_t kind, const std::string& name, const std::string& description,
+                                      const std::string& hint) {
+  InfoRecord r(292);
+  r.I32(0, static_cast<int32_t>(kind)).Text(4, name.substr(0, 31));
+  r.Text(36, description.substr(0, 127)).Text(164, hint.substr(0, 127));
+  return r.bytes();
+}
+
 std::vector<uint8_t> CgInfoRowBytes(const std::vector<int32_t>& ids) {
   InfoRecord r(164);
   for (size_t c = 0; c < 40; ++c) r.I32(4 + 4 * c, c < ids.size() ? ids[c] : -1);

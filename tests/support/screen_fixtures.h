@@ -1,6 +1,6 @@
 // Data of the encyclopedia, the galleries and the music room for tests and
-// the demo: info-table rows (DatabaseInfo, CGInfo, SceneInfo, BGMInfo and
-// the event-picture rows), their animations, thumbnails and sounds.
+// the demo: info-table rows (DatabaseInfo, CGInfo, SceneInfo, BGMInfo,
+// ItemInfo and the event-picture rows), their animations, thumbnails and sounds.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -19,6 +19,9 @@ std::vector<uint8_t> SceneInfoRowBytes(const std::array<uint32_t, 4>& flowRows, 
                         const std::vector<int32_t>& thumbs);
 std::vector<uint8_t> BgmInfoRowBytes(const std::string& member, int32_t loopStart);
 std::vector<uint8_t> VisualInfoRowBytes(const std::string& base);
+// ItemInfo row: kind 0..4, name, description and hint (each cut to its field).
+std::vector<uint8_t> ItemInfoRowBytes(uint32_t kind, const std::string& name, const std::string& description,
+                                      const std::string& hint);
 
 // The event pictures behind the galleries and the music room: VisualInfo
 // rows 916, 917 and 918 and the member names of their pictures.

@@ -878,6 +878,22 @@ Bytes ScreenTable(const char* member, size_t recordSize) {
   } else if (std::strcmp(member, "BGMInfo.dat") == 0) {
     append(testsupport::BgmInfoRowBytes("Demo01.wav", 0));
     append(testsupport::BgmInfoRowBytes("Demo02.wav", -1));
+  } else if (std::strcmp(member, "ItemInfo.dat") == 0) {
+    // The options' collected-item lines: names in the kinds' colours.
+    struct Item {
+      uint32_t kind;
+      const char *name, *description, *hint;
+    };
+    const Item items[] = {
+        {0, "照準補正", "射撃の照準が少しだけ安定する", "訓練場で何かが見つかるかもしれない"},
+        {1, "古い鍵", "倉庫の扉を開けられる", "倉庫番が持っているらしい"},
+        {2, "予備燃料", "ダッシュの持続時間が伸びる", "格納庫の奥を調べてみよう"},
+        {3, "通信記録", "誰かの声が残されている", "通信室に何かが残されている"},
+        {4, "記念章", "勝利の記念に贈られた章", "最初の戦いに勝つこと"},
+    };
+    for (const Item& i : items)
+      append(testsupport::ItemInfoRowBytes(i.kind, demo::ToCp932(i.name), demo::ToCp932(i.description),
+                                           demo::ToCp932(i.hint)));
   }
   return out;
 }
