@@ -4,13 +4,19 @@
 #include "battle_modes/services.h"
 #include "battle/services.h"
 #include "battle_modes/director/director.h"
+#include "battle_modes/extra/extra.h"
 
 // Continuous and extra modes -----------------------------------------------------
 
 // Stand-in: the mode is left at once.
 int CONT_Run() { return 2; }
-// Stand-in: the mode is left at once.
-int HELL_Run() { return 2; }
+// Stand-ins until the extra mode's stage menu and results: the menu leaves
+// the mode at once, the results end at once.
+int HELL_Menu_Run() {
+  g_HellMode.stage = -1;
+  return 2;
+}
+int HELL_Result_Run() { return 2; }
 
 // What the mech task, the hit code and the defeat sequence call ----------------------
 
@@ -19,21 +25,3 @@ void BAT_EndCountdown_Set(int frames) { EventDelay = static_cast<int8_t>(frames 
 // Stand-in until the continuous mode: nothing stored.
 void CONT_Replay_Save() {}
 void CONT_Reopen_Del(int) {}
-
-// Later parts the director calls ------------------------------------------------------
-
-// Stand-in until the extra mode's stage record: the five loaded flags of
-// mech numbers 75..79 kept here.
-namespace {
-uint8_t g_hellMechFlags[5];
-}
-int HELL_MechFlag_Set(int n) {
-  if (n < 75 || n > 79 || g_hellMechFlags[n - 75]) return 0;
-  g_hellMechFlags[n - 75] = 1;
-  return 1;
-}
-int HELL_MechFlag_Clear(int n) {
-  if (n < 75 || n > 79 || !g_hellMechFlags[n - 75]) return 0;
-  g_hellMechFlags[n - 75] = 0;
-  return 1;
-}

@@ -31,5 +31,3 @@ ContStageRecord ContModeRecord;
 void CONT_SetStartKind(int) {}
 void CONT_SetSlot(int) {}
 void CONT_SetReplayNo(int) {}
-// Stand-in: no extra mode; the script goes on.
-void HELL_Start() {}

@@ -92,3 +92,16 @@ bool HELL_Progress_Parse(const uint8_t* data, size_t size, HellProgress& out);
 int HELL_Progress_Load();
 // Writes the progress by atomic replace; a failure is reported and play goes on.
 bool HELL_Progress_Save();
+
+// The sub-machines of the mode: 0 wait for the next frame, 2 finished. The
+// fight gives kHellRefused instead when the stage's map or mech data would
+// not load: nothing was fought and everything it took is released.
+constexpr int kHellRefused = 3;
+int HELL_Battle_Run();
+int HELL_Menu_Run();
+int HELL_Result_Run();
+
+// The points of a finished fight of a stage of the grade, and the status a
+// won stage takes.
+int HELL_Points(int grade, bool won);
+uint8_t HELL_StatusWon(uint8_t status);

@@ -53,6 +53,7 @@ DirectorWorld::~DirectorWorld() {
 }
 
 const std::string& DirectorWorld::folder() const { return program_->folder().path(); }
+const TempFolder& DirectorWorld::files() const { return program_->folder(); }
 
 void DirectorWorld::Frame(std::initializer_list<int> keys) {
   plat::input::headless::ClearKeys();

@@ -29,8 +29,9 @@ class DirectorWorld {
   DirectorWorld& operator=(const DirectorWorld&) = delete;
 
   bool ok() const { return ok_; }
-  // The world's game folder (host path).
+  // The world's game folder (host path), and the folder itself for writers.
   const std::string& folder() const;
+  const TempFolder& files() const;
   // One frame of the shell in the current game mode.
   void Frame(std::initializer_list<int> keys = {});
   // The headless mouse from the next frame on: position and buttons held.

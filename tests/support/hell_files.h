@@ -1,8 +1,12 @@
-// The extra mode's progress file "Save\Hell.dat" for a test game folder.
+// The extra mode's files for a test game folder: the progress file
+// "Save\Hell.dat", and the maps and mech kinds of the stages a test fights.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace testsupport {
 
@@ -14,5 +18,14 @@ struct HellProgressFile {
 
 // The 48 raw bytes of the file.
 std::vector<uint8_t> MakeHellProgress(const HellProgressFile& p);
+
+// Placement point 0 of every stage map written here (pixels).
+constexpr int32_t kHellFieldX = 320, kHellFieldY = 256;
+
+// The stage map "Bmp\Map\<map>.map" (96 x 32 cells, solid border, area 0 the
+// whole map, placement point 0 at the field point and spawn point 0 420
+// pixels right of it, chip sheet "chips.grp"), and roster rows with the
+// harness sprite set and one strike each, named "Kind<row>". Expects WriteHarnessKinds' sheet "harness.grp" beside it.
+void WriteHellStage(const TempFolder& folder, const std::string& map, const std::vector<int>& rows);
 
 }  // namespace testsupport
