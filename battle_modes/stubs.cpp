@@ -10,12 +10,7 @@
 
 // Stand-in: the mode is left at once.
 int CONT_Run() { return 2; }
-// Stand-ins until the extra mode's stage menu and results: the menu leaves
-// the mode at once, the results end at once.
-int HELL_Menu_Run() {
-  g_HellMode.stage = -1;
-  return 2;
-}
+// Stand-in until the extra mode's results: they end at once.
 int HELL_Result_Run() { return 2; }
 
 // What the mech task, the hit code and the defeat sequence call ----------------------

@@ -12,6 +12,7 @@
 #include "adventure/services.h"
 #include "battle/services.h"
 #include "battle_modes/extra/extra.h"
+#include "battle_modes/extra/extra_ui.h"
 #include "battle_modes/services.h"
 #include "engine/services.h"
 #include "tests/support/director_world.h"
@@ -21,9 +22,9 @@ namespace {
 
 using testsupport::DirectorWorld;
 
-constexpr int kKeyLeft = 0x4B, kKeyRight = 0x4D, kKeyStrike = 0x2C;
+constexpr int kKeyLeft = 0x4B, kKeyRight = 0x4D, kKeyStrike = 0x2C, kKeyX = 0x2D;
 
-// Enters the extra mode, then notes that the script ran on.
+// Enters the extra mode, then notes that the script ran on (and quits).
 const std::string kEnterScript = R"(@0:
   host 210 0
   push 4
@@ -51,11 +52,15 @@ class HellModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ScriptGlobals()[4] = 0;
+    for (TASK*& t : g_HellMenu.slots) t = nullptr;
+    g_HellMenu.spriteSet = g_HellMenu.panelBitmap = g_HellMenu.messageBitmap = g_HellMenu.numberBitmap = -1;
+    g_HellMenu.state = 0;
     g_HellBattle = HellBattle{};
     g_HellMode = HellModeState{};
     world_ = std::make_unique<DirectorWorld>(kEnterScript);
     ASSERT_TRUE(world_->ok());
     testsupport::WriteHellStage(world_->files(), "00_00_00", {23, 30, 28, 35});
+    testsupport::WriteHellMenuFiles(world_->files());
     HELL_Init();
     tasks0_ = DirectorWorld::TaskCount();
     bitmaps0_ = DirectorWorld::BitmapCount();
@@ -65,7 +70,7 @@ class HellModeTest : public ::testing::Test {
 
   // Runs frames until the mode hands back to the script (at most `limit`);
   // during a fight the player walks right and strikes, and every enemy that
-  // appears is brought down to its last point.
+  // appears is brought down to its last point; the menu is cancelled.
   int RunMode(int limit) {
     int frames = 0;
     while (frames < limit && GameMode == GM_EXTRA) {
@@ -84,7 +89,9 @@ class HellModeTest : public ::testing::Test {
       for (int id = 1; id < kMekaSlotCount && p != nullptr; ++id)
         if (const TASK* e = MEKA_GetLive(id); e != nullptr && std::abs(e->motion->ipos[0] - p->motion->ipos[0]) < std::abs(dx))
           dx = e->motion->ipos[0] - p->motion->ipos[0];
-      if (g_HellBattle.subState != 3 || p == nullptr || dx == 1 << 20)
+      if (g_HellMode.state == 2 && g_HellMenu.state == 2)
+        world_->Frame({kKeyX});
+      else if (g_HellBattle.subState != 3 || p == nullptr || dx == 1 << 20)
         world_->Frame();
       else if (dx > 24)
         world_->Frame({kKeyRight});
@@ -117,6 +124,7 @@ TEST_F(HellModeTest, Command210EntersModeEightAndLeavingResumesTheScript) {
   EnterMode();
   EXPECT_EQ(GameMode, GM_EXTRA);
   EXPECT_EQ(g_HellMode.state, 1);
+  RunMode(100);
   for (int i = 0; i < 5 && ScriptGlobals()[4] != 1; ++i) world_->Frame();
   EXPECT_NE(GameMode, GM_EXTRA);
   EXPECT_EQ(ScriptGlobals()[4], 1);
@@ -129,7 +137,9 @@ TEST_F(HellModeTest, AWonStageCountsAPlayEarnsPointsAndIsSaved) {
   EXPECT_EQ(GameMode, GM_NORMAL);
   EXPECT_EQ(g_HellProgress.plays, 1u);
   EXPECT_EQ(g_HellBattle.points, 6);  // grade 1 won
-  EXPECT_EQ(g_HellProgress.status[3], kHellJustCleared);
+  // Saved just cleared; the menu that opened again has played the cleared
+  // marker's arrival since.
+  EXPECT_EQ(g_HellProgress.status[3], kHellCleared);
   const std::vector<uint8_t> file = world_->files().ReadGameFile("Save\\Hell.dat");
   ASSERT_EQ(file.size(), 48u);
   EXPECT_EQ(file[0], 1);

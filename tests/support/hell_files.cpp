@@ -4,6 +4,7 @@
 
 #include "battle/services.h"
 #include "tests/support/battle_harness.h"
+#include "tests/support/font_files.h"
 #include "tests/support/map_files.h"
 #include "tests/support/sprite_files.h"
 
@@ -45,6 +46,31 @@ void WriteHellStage(const TempFolder& folder, const std::string& map, const std:
     folder.WriteGameFile(std::string("Bmp\\Meka\\") + r.stem + ".spr", fixtures::MakeSpr(HarnessMechSprite()));
     folder.WriteGameFile(std::string("Dat\\Waza\\") + r.stem + ".waz", fixtures::MakeWaz({HarnessStrike()}));
   }
+}
+
+void WriteHellMenuFiles(const TempFolder& folder, bool track) {
+  fixtures::SprSpec spec;
+  spec.names = {"hell_parts"};
+  for (int k = 0; k < 34; ++k) {
+    int w = 64, h = 32;
+    if (k <= 5) w = 80, h = 100;               // guide pictures
+    if (k == 7) w = 24, h = kHellTrackHeight;  // scroll track
+    if (k >= 22 && k <= 28) w = 160, h = 40;   // mech panel frames
+    spec.patterns.push_back(fixtures::OnePart(RECT{0, 0, w, h}, RECT{0, 0, w, h}));
+    if (k == 7 && !track) spec.patterns.back().parts.clear();
+    spec.anims[k] = {{static_cast<uint16_t>(k), 1}};
+  }
+  auto solid = [](uint16_t v) { return [v](int, int) { return v; }; };
+  folder.WriteGameFile("Bmp\\Hell\\hell_parts.grp", fixtures::MakeSheet(160, kHellTrackHeight, solid(0x4210)));
+  folder.WriteGameFile("Bmp\\Hell\\Menu.spr", fixtures::MakeSpr(spec));
+  folder.WriteGameFile("Bmp\\Hell\\MenuMsg.grp", fixtures::MakeSheet(276, 880, [](int, int y) {
+    return static_cast<uint16_t>(0x0800 | (y / 8) | 1);
+  }));
+  folder.WriteGameFile("Bmp\\Hell\\Num.grp", fixtures::MakeSheet(272, 76, solid(0x7BEF)));
+  folder.WriteGameFile("Bmp\\Hell\\hell_Bg.grp", fixtures::MakeSheet(640, 480, solid(0x2104)));
+  folder.WriteGameFile("Bmp\\Hell\\hell_Menu01.grp", fixtures::MakeSheet(200, 400, solid(0x39E7)));
+  folder.WriteGameFile("Bmp\\BatParts\\MekaPnl.grp", fixtures::MakeSheet(480, 384, solid(0x6318)));
+  folder.WriteGameFile("Dat\\Fnt16x16.fnt", fixtures::MakeFnt(16, 16, fixtures::SolidGlyph));
 }
 
 }  // namespace testsupport

@@ -28,4 +28,12 @@ constexpr int32_t kHellFieldX = 320, kHellFieldY = 256;
 // harness sprite set and one strike each, named "Kind<row>". Expects WriteHarnessKinds' sheet "harness.grp" beside it.
 void WriteHellStage(const TempFolder& folder, const std::string& map, const std::vector<int>& rows);
 
+// The pictures of the menu and the results: "Bmp\Hell\Menu.spr" (patterns
+// 0..33, sequence k showing pattern k; the scroll track, pattern 7, is
+// 24 x kHellTrackHeight, or absent with `track` false), "MenuMsg.grp",
+// "Num.grp", "hell_Bg.grp" and "hell_Menu01.grp" in Bmp\Hell,
+// "Bmp\BatParts\MekaPnl.grp" and "Dat\Fnt16x16.fnt".
+constexpr int32_t kHellTrackHeight = 350;
+void WriteHellMenuFiles(const TempFolder& folder, bool track = true);
+
 }  // namespace testsupport
