@@ -274,8 +274,11 @@ int32_t mSCR_Event_Get();
 // Demo arena
 // ---------------------------------------------------------------------------
 
+// Open while open and Close while closed report and change nothing.
 int BMENU_Arena_Open();   // 1
 int BMENU_Arena_Close();  // 2
+// 1 between Open and Close.
+int BMENU_Arena_IsOpen();
 int BMENU_Arena_Build();  // 1
 int BMENU_Arena_Clear();  // 1
 // Non-zero once the arena's mech list has been closed.

@@ -33,8 +33,10 @@ void AddMenuBar() {
   AdvAddHostScreen(HostScreen::kMenuBar, p, LastCommand);
 }
 
+// By the arena's own flag: the hub's loads (13, 209) open it without the
+// game state's dive flag.
 void CloseArenaWhenOpen() {
-  if (g_GameState != nullptr && g_GameState->diveFlag != 0) BMENU_Arena_Close();
+  if (BMENU_Arena_IsOpen() != 0) BMENU_Arena_Close();
 }
 
 ScreenObject* Window(int32_t n) { return n >= 0 && n < kMessageWindowSlots ? MessageWindows[n] : nullptr; }

@@ -307,6 +307,7 @@ void BMENU_Init() {
   BMenu.portraitSheet = BMenu.pilotSheet = BMenu.menuSheet = BMenu.partsSheet = -1;
   BMenuRoad = BMenuRoads{};
   for (uint8_t& p : g_pending) p = 0;
+  BMENU_Arena_Forget();
 }
 
 int BMENU_Run() {

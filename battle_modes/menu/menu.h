@@ -45,6 +45,8 @@ struct BMenuRoads {
 };
 extern BMenuRoads BMenuRoad;
 
+// Forgets the demo arena (start-up: nothing is loaded).
+void BMENU_Arena_Forget();
 // The first placement point of the stage map.
 void BMENU_FieldCentre(int32_t* cx, int32_t* cy);
 // The player mech's data for the menu's own use (loaded once while it is not

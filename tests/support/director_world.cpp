@@ -16,7 +16,8 @@
 namespace testsupport {
 
 DirectorWorld::DirectorWorld(const std::string& script, uint32_t seed,
-                             const std::vector<std::pair<int, int>>& spawnPoints) {
+                             const std::vector<std::pair<int, int>>& spawnPoints,
+                             const std::vector<fixtures::WazRecord>& skills0) {
   program_ = std::make_unique<HeadlessProgram>(1000);
   const HeadlessProgram& p = *program_;
   // Data paths from this world's folder, not from one an earlier world left.
@@ -26,7 +27,7 @@ DirectorWorld::DirectorWorld(const std::string& script, uint32_t seed,
   if (!WriteAdventureData(p.folder().path(), data)) return;
 
   WriteArena(p.folder(), 64, 32, 1, {}, spawnPoints);
-  WriteHarnessKinds(p.folder());
+  WriteHarnessKinds(p.folder(), skills0);
   WriteMenuFiles(p.folder());
   if (!StartBattleEngine()) return;
   plat::input::headless::Reset();

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/battle_files.h"
 #include "tests/support/headless_program.h"
 
 namespace testsupport {
@@ -21,9 +22,11 @@ namespace testsupport {
 class DirectorWorld {
  public:
   // The assembler source of the title script; the seed of the generator;
-  // the stage map's spawn points (pixels).
+  // the stage map's spawn points (pixels); the skills of row 0 (empty: one
+  // strike).
   explicit DirectorWorld(const std::string& script, uint32_t seed = 1,
-                         const std::vector<std::pair<int, int>>& spawnPoints = {});
+                         const std::vector<std::pair<int, int>>& spawnPoints = {},
+                         const std::vector<fixtures::WazRecord>& skills0 = {});
   ~DirectorWorld();
   DirectorWorld(const DirectorWorld&) = delete;
   DirectorWorld& operator=(const DirectorWorld&) = delete;
