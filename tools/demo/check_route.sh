@@ -4,11 +4,13 @@
 # unless the route starts afresh), the whole route twice. Each run must end
 # cleanly with no data file reported missing; the output of the route (each
 # run's hashes and end frame under a "play N INPUT" line) must be the
-# expected one and the same both times, and the hashes the route names as
-# the same must match.
+# expected one and the same both times, the hashes the route names as the
+# same must match and those it names as different must not.
 #   check_route.sh VELTRANE DEMO_FOLDER ROUTE_FILE EXPECTED_OUTPUT WORK_FOLDER
 # The route file's lines (see routes/*/route.txt): "fresh", "play INPUT
-# FRAMES" (INPUT beside the route file), "same P:F P:F"; "#" starts a comment.
+# FRAMES" (INPUT beside the route file), "file PATH" (the runs so far left
+# the file PATH in the game folder), "same P:F P:F", "differ P:F P:F"; "#"
+# starts a comment.
 set -euo pipefail
 exe=$1 demo=$2 route=$3 expected=$4 work=$5
 dir=$(cd "$(dirname "$route")" && pwd)
@@ -51,8 +53,9 @@ play_route() {
         fi
         grep -q '^ended at frame ' "$work/stdout" || fail "run $n ($a) reported no end"
         ;;
-      same) ;;
-      *) fail "route line '$line' is not fresh, play or same" ;;
+      file) [ -f "$work/game/$a" ] || fail "route line '$line': the runs so far left no $a in the game folder" ;;
+      same | differ) ;;
+      *) fail "route line '$line' is not fresh, play, file, same or differ" ;;
     esac
   done <"$route"
 }
@@ -65,10 +68,14 @@ cp "$work/first" "$work/out"
 while IFS= read -r line || [ -n "$line" ]; do
   line=${line%%#*}
   read -r cmd a b <<<"$line" || true
-  [ "$cmd" = same ] || continue
+  [ "$cmd" = same ] || [ "$cmd" = differ ] || continue
   ha=$(hash_at "$work/first" "$a") hb=$(hash_at "$work/first" "$b")
   [ -n "$ha" ] && [ -n "$hb" ] || fail "no hash at $a or at $b"
-  [ "$ha" = "$hb" ] || fail "the hash at $a ($ha) is not the one at $b ($hb)"
+  if [ "$cmd" = same ]; then
+    [ "$ha" = "$hb" ] || fail "the hash at $a ($ha) is not the one at $b ($hb)"
+  else
+    [ "$ha" != "$hb" ] || fail "the hash at $a is the one at $b ($ha)"
+  fi
 done <"$route"
 diff -u "$expected" "$work/first" || fail "the route's output differs from the expected one"
 play_route "$work/second"

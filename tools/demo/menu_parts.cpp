@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "adventure/state/game_state.h"
+#include "screens/config/config_texts.h"
 #include "screens/menubar/menu_texts.h"
 #include "screens/savemenu/save_texts.h"
 #include "tests/support/ani_files.h"
@@ -340,6 +341,23 @@ std::string MenuFontTexts() {
                         kCaptionSavePoint, kCaptionClearedFormat, kCaptionEllipsis})
     t += s;
   t += "0123456789/:-NODATPLAYIMEXCBHGW%";
+  // The options screen's lines, key names and help chips.
+  for (const ConfigChoiceTexts& c : kConfigChoiceTexts) {
+    t += c.label;
+    for (const char* b : c.buttons)
+      if (b != nullptr) t += b;
+  }
+  for (const char* s : kConfigVolumeLabels) t += s;
+  for (const char* s : kConfigKeyLabels) t += s;
+  for (const KeyNameRow& k : KeyNameTable) t += k.name;
+  for (const char* s : kConfigHelpLines) t += s;
+  for (const char* s : kConfigColourOwners) t += s;
+  for (const char* s : kConfigColourChannels) t += s;
+  for (const char* s : kConfigSpeakers) t += s;
+  for (const char* s : {kConfigButtonFormat, kConfigKeyPrompt, kConfigButtonPrompt, kConfigColourHelpMiddle,
+                        kConfigColourHelpEnd, kConfigResetLabel, kConfigResetQuestion, kConfigVoiceHelpEnd,
+                        kConfigUnknownItem, kConfigHintFormat, kConfigNotObtained, kConfigOptionHelpEnd})
+    t += s;
   return t;
 }
 
