@@ -10,8 +10,6 @@
 
 // Stand-in: the mode is left at once.
 int CONT_Run() { return 2; }
-// Stand-in until the extra mode's results: they end at once.
-int HELL_Result_Run() { return 2; }
 
 // What the mech task, the hit code and the defeat sequence call ----------------------
 

@@ -39,6 +39,8 @@ void HELL_Res_Free();
 int HELL_Bg_Make();
 void HELL_Bg_Close();
 TASK* HELL_Bg_Task();
+// Empties the background slot, leaving the task to end by itself.
+void HELL_Bg_Release();
 // An element slot of the menu (the results keep their announcement rows in
 // hint-character slots 12..19).
 TASK*& HELL_Menu_Slot(int slot);
@@ -46,6 +48,17 @@ TASK*& HELL_Menu_Slot(int slot);
 void HELL_Menu_Scroll(int firstRow, int rebuild);
 void HELL_Menu_Select(int row);
 void HELL_Menu_Decide();
+
+// The results' record: their state, the chosen gauge and their elements.
+struct HellResultState {
+  int32_t state;   // 0..15
+  int32_t chosen;  // 0..5
+  HudTaskRef title, subtitle, announce, points;
+  HudTaskRef stripes[8];
+  HudTaskRef pictures[kHellGauges];
+  HudTaskRef panels[kHellGauges];
+};
+extern HellResultState g_HellResult;
 
 // Plays a sound effect of the menu or the results; the plays of each id are
 // counted.

@@ -734,6 +734,8 @@ void HELL_Bg_Close() {
 
 TASK* HELL_Bg_Task() { return S(kBg); }
 
+void HELL_Bg_Release() { Detach(kBg); }
+
 TASK*& HELL_Menu_Slot(int slot) { return S(slot); }
 
 void HELL_Menu_Scroll(int n, int rebuild) {

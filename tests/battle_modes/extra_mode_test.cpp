@@ -22,7 +22,7 @@ namespace {
 
 using testsupport::DirectorWorld;
 
-constexpr int kKeyLeft = 0x4B, kKeyRight = 0x4D, kKeyStrike = 0x2C, kKeyX = 0x2D;
+constexpr int kKeyLeft = 0x4B, kKeyRight = 0x4D, kKeyStrike = 0x2C, kKeyX = 0x2D, kKeyZ = 0x2C;
 
 // Enters the extra mode, then notes that the script ran on (and quits).
 const std::string kEnterScript = R"(@0:
@@ -70,7 +70,8 @@ class HellModeTest : public ::testing::Test {
 
   // Runs frames until the mode hands back to the script (at most `limit`);
   // during a fight the player walks right and strikes, and every enemy that
-  // appears is brought down to its last point; the menu is cancelled.
+  // appears is brought down to its last point; the results are taken and the
+  // menu is cancelled.
   int RunMode(int limit) {
     int frames = 0;
     while (frames < limit && GameMode == GM_EXTRA) {
@@ -91,6 +92,8 @@ class HellModeTest : public ::testing::Test {
           dx = e->motion->ipos[0] - p->motion->ipos[0];
       if (g_HellMode.state == 2 && g_HellMenu.state == 2)
         world_->Frame({kKeyX});
+      else if (g_HellMode.state == 4)
+        world_->Frame(frames % 2 == 0 ? std::initializer_list<int>{kKeyZ} : std::initializer_list<int>{});
       else if (g_HellBattle.subState != 3 || p == nullptr || dx == 1 << 20)
         world_->Frame();
       else if (dx > 24)
@@ -136,7 +139,10 @@ TEST_F(HellModeTest, AWonStageCountsAPlayEarnsPointsAndIsSaved) {
   RunMode(3000);
   EXPECT_EQ(GameMode, GM_NORMAL);
   EXPECT_EQ(g_HellProgress.plays, 1u);
-  EXPECT_EQ(g_HellBattle.points, 6);  // grade 1 won
+  EXPECT_EQ(g_HellBattle.points, 0);  // grade 1 won: 6, poured into a gauge
+  int gauges = 0;
+  for (int8_t g : g_HellProgress.gauge) gauges += g;
+  EXPECT_EQ(gauges, 6);
   // Saved just cleared; the menu that opened again has played the cleared
   // marker's arrival since.
   EXPECT_EQ(g_HellProgress.status[3], kHellCleared);
