@@ -42,6 +42,7 @@
 #include "tests/support/sprite_files.h"
 #include "platform/debug.h"
 #include "tools/demo/battle_parts.h"
+#include "tools/demo/hell_parts.h"
 #include "tools/demo/battle_menu_parts.h"
 #include "tools/demo/glyphs.h"
 #include "tools/demo/menu_parts.h"
@@ -1151,6 +1152,7 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   // The engine's own files.
   WriteBytes(out / "Dat" / "Fnt10x10.fnt", EngineFont(glyphs, 10, 10));
   WriteBytes(out / "Dat" / "Fnt12x12.fnt", EngineFont(glyphs, 12, 12));
+  WriteBytes(out / "Dat" / "Fnt16x16.fnt", EngineFont(glyphs, 16, 16));
   Bytes set;
   MouseCursor(set, sheet);
   WriteBytes(out / "Bmp" / "Cursor" / "Cursor.spr", set);
@@ -1172,9 +1174,12 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   // The battle's files: the roster of the two kinds of the fight and, at
   // row 14, the battle menu's opponent; their sprite sets, sheets, skills
   // and pilots' faces; the effect set.
+  // The extra mode's stages 0, 1 and 3 send rows 65, 22 and 23, 30, 28, 35.
   const std::pair<int, std::pair<const char*, Rgb>> kinds[] = {
-      {0, {"Demo01", {90, 150, 250}}}, {1, {"Demo02", {250, 110, 90}}}, {14, {"Demo03", {120, 220, 120}}}};
-  std::vector<fixtures::RosterRow> roster(15);
+      {0, {"Demo01", {90, 150, 250}}},  {1, {"Demo02", {250, 110, 90}}},  {14, {"Demo03", {120, 220, 120}}},
+      {65, {"Demo04", {200, 200, 90}}}, {22, {"Demo05", {200, 90, 200}}}, {23, {"Demo06", {90, 200, 200}}},
+      {30, {"Demo07", {160, 160, 160}}}, {28, {"Demo08", {240, 150, 60}}}, {35, {"Demo09", {110, 90, 220}}}};
+  std::vector<fixtures::RosterRow> roster(66);
   roster[0].name = demo::ToCp932("アオバ");
   roster[1].name = demo::ToCp932("アカネ");
   roster[14].name = demo::ToCp932("ミドリ");
@@ -1199,7 +1204,9 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
     WriteBytes(out / "Dat" / "ActList" / (std::string(kind.first) + ".txt"), fixtures::MakeActionList(mechActions));
   WriteBytes(out / "Dat" / "ActList" / "ｴﾌｪｸﾄ.txt",
              fixtures::MakeActionList({"/ effect actions", "smoke", "spark", "shot", "hit_small", "hit_large"}));
-  for (const demo::DemoFile& f : demo::BattleVoices({"Demo01", "Demo02", "Demo03"})) WriteBytes(out / f.path, f.bytes);
+  for (const demo::DemoFile& f :
+       demo::BattleVoices({"Demo01", "Demo02", "Demo03", "Demo04", "Demo05", "Demo06", "Demo07", "Demo08", "Demo09"}))
+    WriteBytes(out / f.path, f.bytes);
   for (const demo::DemoFile& f : demo::BattleParts(glyphs, roster)) WriteBytes(out / f.path, f.bytes);
   for (const demo::DemoFile& f : demo::BattleMenuParts(glyphs, roster)) WriteBytes(out / f.path, f.bytes);
   for (const auto& [row, kind] : kinds)
@@ -1213,6 +1220,11 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   // in the middle of the floor.
   StageMap(map, chips, true);
   WriteBytes(out / "Bmp" / "Map" / "09_01_00.map", map);
+  // The extra mode's pictures and the maps of its stages 0, 1 and 3 (the
+  // same field); the other stages' maps are missing, so they are refused.
+  for (const demo::DemoFile& f : demo::HellParts(glyphs)) WriteBytes(out / f.path, f.bytes);
+  for (const char* stage : {"11_00_00", "10_00_00", "00_00_00"})
+    WriteBytes(out / "Bmp" / "Map" / (std::string(stage) + ".map"), map);
   const Bytes effectSet = EffectSet(sheet);
   WriteBytes(out / "Bmp" / "Effect" / "Effect.spr", effectSet);
   WriteBytes(out / "Bmp" / "Effect" / "Effect.grp", sheet);
