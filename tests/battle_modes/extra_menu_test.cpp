@@ -124,8 +124,21 @@ TEST_F(HellMenuTest, StageZeroSendsOneKindOfMechInOnePanel) {
   for (int i = 0; i < 10; ++i) world_->Frame();
   EXPECT_NE(Slot(kGuideSlot), nullptr);
   EXPECT_NE(Slot(kBadgeSlot), nullptr);
-  EXPECT_NE(Slot(kPanelSlot), nullptr);
+  ASSERT_NE(Slot(kPanelSlot), nullptr);
   EXPECT_EQ(Slot(kPanelSlot + 1), nullptr);
+  // The count 20 in two digits of strip 3 at (110, 23) of the panel's own
+  // bitmap: both cells drawn from the number sheet.
+  DDSurface* panel = SPR_GetBitmapSurface(Slot(kPanelSlot)->disp->bitmap);
+  ASSERT_NE(panel, nullptr);
+  DDSurfaceDesc d{};
+  ASSERT_EQ(DD_Lock(panel, &d), 0);
+  const auto at = [&](int x, int y) {
+    return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(d.pixels) + y * d.pitch)[x];
+  };
+  EXPECT_EQ(at(111, 24), testsupport::kHellNumberPixel);
+  EXPECT_EQ(at(121, 24), testsupport::kHellNumberPixel);
+  EXPECT_NE(at(60, 24), testsupport::kHellNumberPixel);
+  DD_Unlock(panel);
 }
 
 TEST_F(HellMenuTest, ScrollingRebuildsTheRowsInPlace) {

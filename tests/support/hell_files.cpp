@@ -66,7 +66,7 @@ void WriteHellMenuFiles(const TempFolder& folder, bool track) {
   folder.WriteGameFile("Bmp\\Hell\\MenuMsg.grp", fixtures::MakeSheet(276, 880, [](int, int y) {
     return static_cast<uint16_t>(0x0800 | (y / 8) | 1);
   }));
-  folder.WriteGameFile("Bmp\\Hell\\Num.grp", fixtures::MakeSheet(272, 76, solid(0x7BEF)));
+  folder.WriteGameFile("Bmp\\Hell\\Num.grp", fixtures::MakeSheet(272, 76, solid(kHellNumberPixel)));
   folder.WriteGameFile("Bmp\\Hell\\hell_Bg.grp", fixtures::MakeSheet(640, 480, solid(0x2104)));
   folder.WriteGameFile("Bmp\\Hell\\hell_Menu01.grp", fixtures::MakeSheet(200, 400, solid(0x39E7)));
   folder.WriteGameFile("Bmp\\BatParts\\MekaPnl.grp", fixtures::MakeSheet(480, 384, solid(0x6318)));

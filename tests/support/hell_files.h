@@ -34,6 +34,8 @@ void WriteHellStage(const TempFolder& folder, const std::string& map, const std:
 // "Num.grp", "hell_Bg.grp" and "hell_Menu01.grp" in Bmp\Hell,
 // "Bmp\BatParts\MekaPnl.grp" and "Dat\Fnt16x16.fnt".
 constexpr int32_t kHellTrackHeight = 350;
+// Every pixel of "Num.grp" (digits, plate, signs).
+constexpr uint16_t kHellNumberPixel = 0x7BEF;
 void WriteHellMenuFiles(const TempFolder& folder, bool track = true);
 
 }  // namespace testsupport
