@@ -86,6 +86,8 @@ void AdvShowLoadingNotice();
 // Writes g_SystemBlock to "Save\Config.dat"; 1, or 0 (reported) when the
 // write failed and the previous file stays.
 int AdvSaveConfig();
+// The virtual pad with the configured key and button tables.
+void AdvInitPad();
 
 // ---------------------------------------------------------------------------
 // Object manager

@@ -208,7 +208,8 @@ void mSCR_Clock_Reset();
 int32_t mSCR_Clock_Get(int which);
 int32_t mSCR_HitCount_Get();
 void mSCR_Item_Set(int item);
-void Map_Scroll_Make(const char* map, int area);
+// 1 when the map was read and its view made.
+int Map_Scroll_Make(const char* map, int area);
 void Map_Scroll_Del();
 void Map_Scroll_Jump(int x, int y);
 void Map_Scroll_Zoom(int now, int target, int step1, int step2);

@@ -6,15 +6,7 @@
 #include "battle_modes/director/director.h"
 #include "battle_modes/extra/extra.h"
 
-// Continuous and extra modes -----------------------------------------------------
-
-// Stand-in: the mode is left at once.
-int CONT_Run() { return 2; }
-
 // What the mech task, the hit code and the defeat sequence call ----------------------
 
 // The end countdown is the event delay the battle clock counts down.
 void BAT_EndCountdown_Set(int frames) { EventDelay = static_cast<int8_t>(frames < 127 ? frames : 127); }
-// Stand-in until the continuous mode: nothing stored.
-void CONT_Replay_Save() {}
-void CONT_Reopen_Del(int) {}

@@ -93,6 +93,8 @@ int AdvLoadConfig() {
   return 1;
 }
 
+void AdvInitPad() { PAD_Init(&GamePad, g_SystemBlock.KeyMap, g_SystemBlock.PadMap); }
+
 int AdvSaveConfig() {
   if (g_configKept) return 0;  // reported when it was read
   const std::vector<uint8_t> file = BuildConfigFile(g_SystemBlock);

@@ -174,15 +174,16 @@ void mSCR_EftStream_Jitter(int slot, int value) {
 
 // The battle view and its camera ------------------------------------------------------------
 
-void Map_Scroll_Make(const char* map, int area) {
-  Map_Load(map);
+int Map_Scroll_Make(const char* map, int area) {
+  const int read = Map_Load(map);
   Map_SelectArea(area);
   BattleView = Map_CreateView(0, 0, 0, 640, 480, 32);
   if (BattleView == nullptr) {
     SYS_Notice(kTextNoTask, "Map_Scroll_Make");
-    return;
+    return 0;
   }
   Map_SetQuakeDecay(BattleView, 1024);
+  return read;
 }
 
 void Map_Scroll_Del() {

@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "tests/support/adventure_data.h"
 #include "tests/support/battle_harness.h"
+#include "tests/support/cont_files.h"
 #include "tests/support/menu_files.h"
 
 namespace testsupport {
@@ -29,6 +30,7 @@ DirectorWorld::DirectorWorld(const std::string& script, uint32_t seed,
   WriteArena(p.folder(), 64, 32, 1, {}, spawnPoints);
   WriteHarnessKinds(p.folder(), skills0);
   WriteMenuFiles(p.folder());
+  WriteContinuousFiles(p.folder());
   if (!StartBattleEngine()) return;
   plat::input::headless::Reset();
   INP_Init();

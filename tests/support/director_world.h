@@ -2,7 +2,8 @@
 // with the adventure's start-up data (the script as "Title.bin"), a stage map
 // "arena", two mech kinds (rows 0 "Hero" and 1 "Rival", sprite sets and one
 // strike each), the battle menu's files (menu_files.h: its sheets, map
-// "09_01_00" and row 14), the task pool, sprites and the adventure started;
+// "09_01_00" and row 14), the continuous mode's first maps and pool rows
+// (cont_files.h), the task pool, sprites and the adventure started;
 // frames run through the shell's game-mode dispatch on the test clock, with
 // the keys a frame holds down (scan codes) read through the headless
 // keyboard and the mouse as last set.
