@@ -114,8 +114,8 @@ void AdvFlushObjects();
 void AdvSweepObjects();
 void AdvFinishCharacterFades();
 void AdvDrawSceneForCapture();
-// The chapter card's heartbeat, not yet added (no creation record); null
-// while it is not built.
+// The heartbeat of the chapter card and the attract card, not yet added (no
+// creation record).
 ScreenObject* AdvMakeHeartbeat();
 
 // ---------------------------------------------------------------------------

@@ -117,11 +117,20 @@ ScreenObject* NewCgModeScreen();
 ScreenObject* NewCgAlbumScreen();
 ScreenObject* NewSoundModeScreen();
 
-// Script animation objects (AniEffectSlots): fade, move, the shown flag.
+// Script animation objects (AniEffectSlots), not yet added: creation words
+// 1 the slot, 2 and 3 the position, 8 the tick, text 17 the ".ani" member.
+// Fade (mode, from, to, frames), move (x, y, frames), the shown flag; a
+// fade or move of no frames ends at once on its target. Nothing (false) for
+// another object.
+ScreenObject* NewAniEffect();
 void AniEffect_StartFade(ScreenObject* effect, int a, int b, int c, int d);
 void AniEffect_StartMove(ScreenObject* effect, int x, int y, int frames);
 bool AniEffect_IsFading(const ScreenObject* effect);
 void AniEffect_SetShown(ScreenObject* effect, int shown);
+// The pulsing start prompt (ActivePushStart while it lives) and the
+// heartbeat that ends by itself; neither has a creation record.
+ScreenObject* NewPushStartPrompt();
+ScreenObject* NewHeartbeatEffect();
 
 // The network scenes' voice notice (creation word 1 the event kind 0..5) and
 // download bar; each sets the wait mode to 1 when the script may go on.

@@ -12,12 +12,3 @@ ScreenObject* OpeningMovieScreen;
 ScreenObject* NewEquipmentScreen() { return nullptr; }
 ScreenObject* NewReplayMenu() { return nullptr; }
 ScreenObject* NewGameOverScreen() { return nullptr; }
-
-// Screens the host commands drive ---------------------------------------------------
-
-// Stand-ins until these screens are built: none is ever made, so these are
-// never reached with an object; they do nothing and answer "none".
-void AniEffect_StartFade(ScreenObject*, int, int, int, int) {}
-void AniEffect_StartMove(ScreenObject*, int, int, int) {}
-bool AniEffect_IsFading(const ScreenObject*) { return false; }
-void AniEffect_SetShown(ScreenObject*, int) {}

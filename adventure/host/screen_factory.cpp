@@ -92,6 +92,12 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return NewBinaryDigitsEffect();
     case HostScreen::kHexPicture:
       return NewHexPictureEffect();
+    case HostScreen::kAniEffect:
+      return NewAniEffect();
+    case HostScreen::kPushStartPrompt:
+      return NewPushStartPrompt();
+    case HostScreen::kHeartbeat:
+      return NewHeartbeatEffect();
     default:
       // Each class makes its object here once it is built.
       return nullptr;

@@ -401,8 +401,7 @@ TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
     const char* screen;
   };
   const Case cases[] = {{0, "OpeningMovieScreen"}, {8, "DiagnosisScreen"},
-                        {37, "ReplayMenu"},
-                        {64, "HeartbeatEffect"}};
+                        {37, "ReplayMenu"}};
   for (const Case& c : cases) {
     Call(c.command, {0});
     EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitRun)) << c.command;

@@ -13,6 +13,7 @@
 #include "adventure/runtime/adv_runtime.h"
 #include "adventure/settings/info_tables.h"
 #include "platform/sound.h"
+#include "tests/support/effect_files.h"
 #include "tests/support/message_fixtures.h"
 #include "tests/support/pac_writer.h"
 #include "tests/support/screen_fixtures.h"
@@ -69,6 +70,11 @@ ScreenWorld::ScreenWorld(const std::vector<int32_t>& thumbnails, const std::vect
   add("RestTime.ani", RestTimeAniBytes());
   add("Ranking.ani", RankingAniBytes());
   add("Ranking.wav", ChimeWavBytes());
+  add("PushStart.ani", PushStartAniBytes());
+  add("CardiacBeat.ani", CardiacBeatAniBytes());
+  add("GameOver.ani", GameOverAniBytes());
+  add("Emblem.ani", EmblemAniBytes());
+  for (const auto& [name, bytes] : EffectSheets()) add(name, bytes);
   for (const char* name : {"v_Login.wav", "v_Logout.wav", "v_Abort.wav", "v_Flipfrop.wav", "v_Drain.wav", "v_Move.wav"})
     add(name, ChimeWavBytes());
   add("Staffroll1.ani", StaffRollAniBytes(1));

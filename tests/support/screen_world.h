@@ -5,7 +5,9 @@
 // "Ranking.ani", the ending's "Staffroll1.ani", "Staffroll2.ani",
 // "ENDING2_01.ANI", "Hex.ani", "0101.ani", "Hex4.bmp" and "EndPicture.bmp"
 // (320 x 240), the diagnosis' "Shindan1.ani" to "Shindan3.ani", its guide
-// and "Diagnosis01.wav" to "Diagnosis03.wav", with their sheets, "Ranking.wav",
+// and "Diagnosis01.wav" to "Diagnosis03.wav", "PushStart.ani",
+// "CardiacBeat.ani", "GameOver.ani", "Emblem.ani", with their sheets,
+// "Ranking.wav",
 // "Database01.wav" to "Database03.wav", the six notice voices,
 // the three background pictures of VisualInfo rows 916 to 918 and two music
 // tracks (BGMInfo rows 0 and 1, "Track00.wav" and "Track01.wav"); a

@@ -44,6 +44,7 @@
 #include "tools/demo/battle_parts.h"
 #include "tools/demo/hell_parts.h"
 #include "tools/demo/battle_menu_parts.h"
+#include "tools/demo/effect_parts.h"
 #include "tools/demo/glyphs.h"
 #include "tools/demo/menu_parts.h"
 #include "tools/demo/voices.h"
@@ -1103,6 +1104,7 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   rows["Bmp_adv"].push_back({"Message.bmp", sheet});
   rows["Bmp_adv"].push_back({"Loading.bmp", LoadingPicture(glyphs)});
   for (auto& member : demo::MenuParts(glyphs)) rows["Bmp_adv"].push_back(std::move(member));
+  for (auto& member : demo::EffectParts(glyphs)) rows["Bmp_adv"].push_back(std::move(member));
   CursorMarks(ani, sheet);
   rows["Bmp_adv"].push_back({"Cursor.ani", ani});
   rows["Bmp_adv"].push_back({"Cursor.bmp", sheet});
