@@ -157,6 +157,9 @@ void AdvReappearWindows();
 // The one-line message box in the middle of the screen (text 17), not yet
 // added; it is ActiveBox until it has closed.
 ScreenObject* NewAnimatedBox();
+// The framed notice box in the lower part of the screen (text 17), not yet
+// added; ActiveNotice while it lives; its state is 3 once the text is shown.
+ScreenObject* NewNoticeWindow();
 // Stops and releases the scene's three sounds (the effect and both ambience
 // loops) and forgets them.
 void AdvReleaseSceneSounds();

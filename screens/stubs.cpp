@@ -9,6 +9,5 @@ ScreenObject* OpeningMovieScreen;
 // Screens the menu bar opens -------------------------------------------------------
 
 // Not built yet: the menu bar reports each and goes on as if it had closed.
-ScreenObject* NewEquipmentScreen() { return nullptr; }
 ScreenObject* NewReplayMenu() { return nullptr; }
 ScreenObject* NewGameOverScreen() { return nullptr; }

@@ -13,6 +13,8 @@
 #include "battle_modes/services.h"
 #include "engine/services.h"
 #include "platform/debug.h"
+#include "screens/menubar/menu_bar.h"
+#include "screens/services.h"
 #include "tests/support/battle_harness.h"
 #include "tests/support/director_world.h"
 #include "tests/support/menu_files.h"
@@ -366,6 +368,80 @@ TEST(ArenaHub, RoadsFromCommandTwelveGiveBackWhatTheyTook) {
   EXPECT_EQ(g_StageMap.loaded, 0);
   EXPECT_EQ(BMenu.menuGraphics, 0);
   EXPECT_EQ(DirectorWorld::SpriteSetCount(), setsBefore);
+}
+
+}  // namespace
+
+namespace {
+
+// The hub's own buttons, taken with the keyboard's pad: 11 (practice, left
+// by Escape), 12 (the database, left by its cancel), 10 (the equipment
+// screen over the demonstration, left by its back input), then 9 out to the
+// story; each road gives back what it took.
+TEST(ArenaHub, ItsButtonsTakeTheThreeRoads) {
+  constexpr int kKeyEscape = 0x01, kKeyZ = 0x2C, kKeyX = 0x2D, kKeyDown = 0x50;
+  DirectorWorld::Mouse(320, 240);
+  DirectorWorld world("@0:\n host 12 0\n push 11\n push 3\n host 97 2\n end\n");
+  ASSERT_TRUE(world.ok());
+  for (int i = 0; i < 60 && !(BMENU_Arena_IsOpen() && AdvSystemState == 0); ++i) world.Frame();
+  auto* bar = dynamic_cast<MenuBar*>(ActiveMenuBar);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(MenuBar_Kind(bar), 1);
+  auto settle = [&] {
+    for (int i = 0; i < 200 && !(AdvSystemState == 0 && ActiveTransition == nullptr && bar->state == MenuBar::kOpen);
+         ++i)
+      world.Frame();
+    ASSERT_EQ(bar->state, MenuBar::kOpen);
+    for (int i = 0; i < 10; ++i) world.Frame();
+  };
+  auto choose = [&](int kind) {
+    for (int i = 0; i < 10 && bar->current->Kind() != kind; ++i) {
+      world.Frame({kKeyDown});
+      world.Frame();
+    }
+    ASSERT_EQ(bar->current->Kind(), kind);
+    world.Frame({kKeyZ});
+    world.Frame();
+  };
+  settle();
+  const Counts open = Now();
+
+  choose(11);
+  for (int i = 0; i < 100 && !(AdvSystemState == 11 && ActiveTransition == nullptr); ++i) world.Frame();
+  ASSERT_EQ(AdvSystemState, 11);
+  EXPECT_EQ(ControlMode(0), 1);
+  world.Frame({kKeyEscape});
+  EXPECT_EQ(AdvSystemState, 12);
+  settle();
+  EXPECT_EQ(Now(), open);
+
+  choose(12);
+  EXPECT_EQ(AdvSystemState, 15);
+  for (int i = 0; i < 10; ++i) world.Frame();
+  ASSERT_NE(BMENU_Win(BMenu.mechList), nullptr);
+  world.Frame({kKeyX});
+  settle();
+  for (int i = 0; i < 30; ++i) world.Frame();
+
+  choose(10);
+  for (int i = 0; i < 100 && ActiveEquipment == nullptr; ++i) world.Frame();
+  ASSERT_NE(ActiveEquipment, nullptr);
+  EXPECT_NE(MEKA_GetLive(0), nullptr);  // the demonstration behind it
+  for (int i = 0; i < 40; ++i) world.Frame();
+  world.Frame({kKeyX});
+  for (int i = 0; i < 10 && ActiveEquipment != nullptr; ++i) world.Frame();
+  EXPECT_EQ(ActiveEquipment, nullptr);
+  settle();
+  EXPECT_EQ(MEKA_GetLive(0), nullptr);
+
+  BMENU_List_IsClosed();  // the database's release, pending since its cancel
+  BMenu.mechListState = 0;
+  EXPECT_EQ(Now(), open);
+  choose(9);
+  for (int i = 0; i < 200 && g_GameState->variables[11] != 3; ++i) world.Frame();
+  EXPECT_EQ(g_GameState->variables[11], 3);
+  EXPECT_EQ(BMENU_Arena_IsOpen(), 0);
+  EXPECT_EQ(g_StageMap.loaded, 0);
 }
 
 }  // namespace

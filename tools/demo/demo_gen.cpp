@@ -30,7 +30,9 @@
 #include "tests/support/battle_files.h"
 #include "tests/support/chapter_fixtures.h"
 #include "tests/support/cpu_files.h"
+#include "tests/support/equipment_files.h"
 #include "tests/support/map_files.h"
+#include "tests/support/message_fixtures.h"
 #include "tests/support/ani_files.h"
 #include "tests/support/font_files.h"
 #include "tests/support/image_files.h"
@@ -1051,6 +1053,21 @@ void ScreenFiles(std::map<std::string, std::vector<std::pair<std::string, Bytes>
   rows["Thumbnail"].push_back({"Thum_Nodata.bmp", testsupport::NoDataThumbnailBmpBytes()});
 }
 
+// The equipment screen: its animation over a sheet, and the detail texts of
+// the player's skills (record number / 3) and of the rifle (weapon 0).
+void EquipmentFiles(std::map<std::string, std::vector<std::pair<std::string, Bytes>>>& rows) {
+  rows["Bmp_adv"].push_back({"Equipment.ani", testsupport::EquipmentAniBytes()});
+  rows["Bmp_adv"].push_back({"EquipmentSheet.bmp", testsupport::SheetBmpBytes(256, 64)});
+  std::vector<std::string> texts(85);
+  texts[0] = demo::ToCp932("パンチ：近くの相手を殴り飛ばす。");
+  texts[1] = demo::ToCp932("ショット：弾を三発撃つ。");
+  for (const EquippedSkill& e : kEquippedSkills) {
+    const size_t record = e.base >= 192 ? static_cast<size_t>(64 + e.base - 192) : static_cast<size_t>(e.base / 3);
+    texts[record] = demo::ToCp932(std::string(e.name) + "：デモの技。");
+  }
+  rows["Table"].push_back({"EquipmentInfo.dat", testsupport::EquipmentInfoBytes(texts)});
+}
+
 // --- the folder ------------------------------------------------------------
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
@@ -1136,6 +1153,7 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   rows["Bgm"].push_back({"Demo02.wav", Tone(330.0, 440.0, 1500, 0.25)});
   ScreenFiles(rows);
   TitleFiles(rows);
+  EquipmentFiles(rows);
   ChapterFiles(glyphs, rows);
 
   // System sounds: nine short chimes.
