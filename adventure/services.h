@@ -21,6 +21,7 @@
 #include "adventure/runtime/runtime_functions.h"  // transitions, event pictures, music, the back log
 #include "adventure/text/bitmap_font.h"          // the adventure fonts' text drawing
 #include "adventure/media/sound_cache.h"         // shared sounds of the main group
+#include "adventure/media/movie_player.h"       // movies played into a surface of their own
 
 // ---------------------------------------------------------------------------
 // Start-up, frame and shutdown

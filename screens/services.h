@@ -8,9 +8,11 @@ class ScreenObject;
 // Opening movie
 // ---------------------------------------------------------------------------
 
-// Set while the opening-movie screen exists; the window procedure ignores F4
-// meanwhile.
-extern ScreenObject* OpeningMovieScreen;
+// The opening movie of host command 0 (no creation record): "Opening.mpg"
+// (or "Opening2.mpg" for the high quality) stretched over the screen, in
+// ActiveOpeningMovie while it exists; a click fades it out. A movie that does
+// not open ends it at once.
+ScreenObject* NewOpeningMovieScreen();
 
 // ---------------------------------------------------------------------------
 // Title screen and attract card

@@ -4,8 +4,6 @@
 
 #include "adventure/services.h"
 
-ScreenObject* OpeningMovieScreen;
-
 // Screens the menu bar opens -------------------------------------------------------
 
 // Not built yet: the menu bar reports each and goes on as if it had closed.

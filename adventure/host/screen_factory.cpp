@@ -34,6 +34,8 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
   switch (kind) {
     case HostScreen::kMenuBar:
       return NewMenuBar();
+    case HostScreen::kOpeningMovie:
+      return NewOpeningMovieScreen();
     case HostScreen::kTitle:
       return NewTitleScreen();
     case HostScreen::kDemo:

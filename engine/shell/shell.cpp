@@ -357,7 +357,7 @@ intptr_t SYS_WndProc(win::Msg msg, uintptr_t wParam, intptr_t /*lParam*/) {
       win::DestroyMainWindow();
       return 0;
     case win::Msg::KeyDown:
-      if (wParam == win::vk::F4 && !g_shell.switching && !OpeningMovieScreen &&
+      if (wParam == win::vk::F4 && !g_shell.switching && ActiveOpeningMovie == nullptr &&
           !(g_shell.fullScreen && g_shell.depth != win::DesktopDepth())) {
         SYS_SetDisplayMode(g_shell.width, g_shell.height, g_shell.depth, g_shell.fullScreen ? 0 : 1);
       }

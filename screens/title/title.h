@@ -101,3 +101,26 @@ class DemoScreen : public ScreenObject {
   AniFile* ani_ = nullptr;
   SoundBuffer* sound_ = nullptr;
 };
+
+// The opening movie of host command 0, stretched over the screen; registered
+// in ActiveOpeningMovie while it exists. States: 0 playing, 1 fading out
+// after a skip.
+class OpeningMovieScreen : public ScreenObject {
+ public:
+  static constexpr int32_t kSkipFadeStep = 20;
+
+  OpeningMovieScreen();
+  ~OpeningMovieScreen() override;
+  void Init(const ObjectParams* params) override;
+  void Update() override;
+  void Draw() override;
+  void Term() override;
+
+  // Chooses ("Opening2.mpg" for the high quality when it is there, else
+  // "Opening.mpg") and starts the movie; Kill when it does not open.
+  void Open();
+  MoviePlayer* Player() const { return player_.get(); }
+
+ private:
+  std::unique_ptr<MoviePlayer> player_;
+};

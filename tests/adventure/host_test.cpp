@@ -400,7 +400,7 @@ TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
     int32_t command;
     const char* screen;
   };
-  const Case cases[] = {{0, "OpeningMovieScreen"}, {8, "DiagnosisScreen"},
+  const Case cases[] = {{8, "DiagnosisScreen"},
                         {37, "ReplayMenu"}};
   for (const Case& c : cases) {
     Call(c.command, {0});

@@ -22,6 +22,7 @@
 #include "platform/input.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "adventure/services.h"
 #include "screens/services.h"
 #include "tests/support/headless_program.h"
 
@@ -286,10 +287,10 @@ TEST_F(ShellTest, F4SwitchesModesUnlessRefused) {
   // While the opening movie plays: refused.
   win::headless::SetDesktopDepth(16);
   int dummy = 0;
-  OpeningMovieScreen = reinterpret_cast<ScreenObject*>(&dummy);
+  ActiveOpeningMovie = reinterpret_cast<ScreenObject*>(&dummy);
   SYS_WndProc(win::Msg::KeyDown, win::vk::F4, 0);
   EXPECT_EQ(SYS_IsFullScreen(), 1);
-  OpeningMovieScreen = nullptr;
+  ActiveOpeningMovie = nullptr;
 
   SYS_WndProc(win::Msg::KeyDown, win::vk::F4, 0);
   EXPECT_EQ(SYS_IsFullScreen(), 0);

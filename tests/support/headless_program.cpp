@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "adventure/services.h"
 #include "screens/services.h"
 
 namespace testsupport {
@@ -23,7 +24,7 @@ HeadlessProgram::HeadlessProgram(uint32_t clockStart) {
   plat::reg::SetStoreFolder(folder_.path());
   plat::debugcapture::Enable(true);
   SYS_ResetShellState();
-  OpeningMovieScreen = nullptr;
+  ActiveOpeningMovie = nullptr;
   WriteAdventureData(folder_.path());
 }
 
