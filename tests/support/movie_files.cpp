@@ -1,5 +1,6 @@
 #include "tests/support/movie_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -65,8 +66,7 @@ struct Writer {
     }
   }
 
-  AVCodecContext* Encoder(AVCodecID id) {
-    const AVCodec* codec = avcodec_find_encoder(id);
+  AVCodecContext* Encoder(const AVCodec* codec) {
     if (!codec) return nullptr;
     AVCodecContext* c = avcodec_alloc_context3(codec);
     if (!c) return nullptr;
@@ -110,7 +110,7 @@ std::vector<uint8_t> MpegMovieBytes(const MovieSpec& spec) {
   if (!w.packet || !w.frame) return {};
 
   if (spec.frames > 0) {
-    w.video = w.Encoder(AV_CODEC_ID_MPEG1VIDEO);
+    w.video = w.Encoder(avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO));
     if (!w.video) return {};
     w.video->width = spec.width;
     w.video->height = spec.height;
@@ -127,7 +127,9 @@ std::vector<uint8_t> MpegMovieBytes(const MovieSpec& spec) {
     w.videoStream->time_base = w.video->time_base;
   }
   if (spec.sound) {
-    w.audio = w.Encoder(AV_CODEC_ID_MP2);
+    // The fixed-point encoder: no float arithmetic between the tone and the bytes.
+    const AVCodec* mp2 = avcodec_find_encoder_by_name("mp2fixed");
+    w.audio = w.Encoder(mp2 ? mp2 : avcodec_find_encoder(AV_CODEC_ID_MP2));
     if (!w.audio) return {};
     w.audio->sample_rate = 44100;
     w.audio->sample_fmt = AV_SAMPLE_FMT_S16;
@@ -162,7 +164,7 @@ std::vector<uint8_t> MpegMovieBytes(const MovieSpec& spec) {
       w.frame->width = spec.width;
       w.frame->height = spec.height;
       if (av_frame_get_buffer(w.frame, 0) < 0) return {};
-      const Rgb c = MovieFrameColour(nextPicture);
+      const Rgb c = MovieFrameColour(nextPicture / std::max(1, spec.hold));
       const double r = c.r, g = c.g, b = c.b;
       const auto y = static_cast<uint8_t>(std::lround(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255));
       const auto u = static_cast<uint8_t>(std::lround(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255));

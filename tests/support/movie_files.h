@@ -14,6 +14,7 @@ struct MovieSpec {
   int32_t frames = 25;      // 0: sound only
   bool sound = true;
   int32_t toneHz = 440;     // amplitude 8000 on both channels, 44,100 Hz
+  int32_t hold = 1;         // pictures in a row of one colour: picture k is colour k / hold
 };
 
 struct Rgb {

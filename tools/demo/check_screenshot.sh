@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the demo in the real window on a virtual X display (Xvfb, SDL's X11
-# driver) as a person would, with xdotool's mouse: waits until the chapter
-# card holds, then until the greeting holds, clicks through its two pages
+# driver) as a person would, with xdotool's mouse: the opening movie ends by
+# itself, waits until the title screen holds, clicks its first item, waits
+# until the chapter card holds, then until the greeting holds, clicks through its two pages
 # inside the message window, waits until the fight holds on screen, waits for
 # the result board that follows the fight (its time event ends it after 20 s
 # of play at the latest), clicks it away, waits for the outcome message,
@@ -45,7 +46,7 @@ fail() {
   [ -n "${2:-}" ] && [ -f "$work/$2.log" ] && cat "$work/$2.log"
   if [ -n "$last_shot" ] && [ -s "$last_shot" ]; then
     echo "--- the last screenshot, $last_shot (kept with its .ppm copy), probed for every moment:"
-    for m in card greeting page2 fight board outcome closing chapterend; do
+    for m in title card greeting page2 fight board outcome closing chapterend; do
       "$probe" "$m" "$last_shot" 2>&1 | sed "s/^/  $m: /" || true
     done
   fi
@@ -102,14 +103,14 @@ await() {
   fail "the $moment did not hold within $bound s" "$moment"
 }
 
-# click NEXT SECONDS: a click as a person makes it, inside the message
-# window; the button stays down until the screen first shows the NEXT moment
+# click NEXT SECONDS [X Y]: a click as a person makes it, inside the message
+# window (or at X, Y); the button stays down until the screen first shows the NEXT moment
 # (or, for "end", until the program has ended), at most 5 s (scaled) a press,
 # and is pressed again while that does not show, at most SECONDS (scaled).
 click() {
   local next=$1 bound=$(($2 * scale)) status seen=0 released
   local deadline=$((SECONDS + bound))
-  xdotool mousemove 320 400 || fail "xdotool could not move the mouse"
+  xdotool mousemove "${3:-320}" "${4:-400}" || fail "xdotool could not move the mouse"
   while [ "$seen" -eq 0 ] && [ "$SECONDS" -lt "$deadline" ]; do
     sleep 0.1
     xdotool mousedown 1 || fail "xdotool could not press the button"
@@ -142,6 +143,8 @@ gone() {
   fail "the program did not end within $(($1 * scale)) s of the chapter end"
 }
 
+await title 60
+click card 60 100 16
 await card 60
 await greeting 60
 click page2 30

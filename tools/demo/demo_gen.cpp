@@ -7,6 +7,7 @@
 //   veltrane_demo_gen OUT_FOLDER FONT_FILE SCENARIO_SOURCE...
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -38,6 +39,7 @@
 #include "tests/support/image_files.h"
 #include "tests/support/pac_writer.h"
 #include "tests/support/screen_fixtures.h"
+#include "tests/support/movie_files.h"
 #include "tests/support/title_files.h"
 #include "tests/support/script_assembler.h"
 #include "tests/support/sound_files.h"
@@ -1022,6 +1024,18 @@ void TitleFiles(std::map<std::string, std::vector<std::pair<std::string, Bytes>>
     rows[sound ? "Se_Adv" : "Bmp_adv"].push_back({name, std::move(bytes)});
   }
   rows["Visual"].push_back({"Title.bmp", BackdropPicture({20, 30, 80}, {0, 0, 10})});
+  // The opening movie: two seconds, a colour a second, over a tone; the
+  // encoders are bit-exact, so the folder keeps its bytes.
+  testsupport::MovieSpec opening;
+  opening.frames = 50;
+  opening.hold = 25;
+  opening.toneHz = 330;
+  Bytes movie = testsupport::MpegMovieBytes(opening);
+  if (movie.empty()) {
+    std::fprintf(stderr, "the opening movie cannot be encoded (FFmpeg's mpeg1video and mp2 encoders)\n");
+    std::exit(1);
+  }
+  rows["Movie"].push_back({"Opening.mpg", std::move(movie)});
 }
 
 void ScreenFiles(std::map<std::string, std::vector<std::pair<std::string, Bytes>>>& rows) {

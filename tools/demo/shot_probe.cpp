@@ -15,6 +15,8 @@
 //             title's characters standing over the hexagon band, the frozen
 //             (black) scene above the band
 //   chapterend  the chapter end: grey noise over the whole screen
+//   title     the title screen settled: its items down the left, the logo,
+//             the backdrop between them
 //   dblist    the database's entry buttons and scroll bar, no page yet
 //   dbpage    its first entry's first page (two lines, the second long)
 //             beside the entry's face
@@ -268,6 +270,20 @@ std::vector<Moment> Moments() {
   // The chapter card over the black scene the start-up leaves: the lines
   // end at rows 241 and 242, the title's three characters stand at x 472..616
   // over rows 192..240, the hexagon band lies within rows 150..330.
+  // The title screen, settled: the menu items' bright strips down the left
+  // (item 0 at the top, 200 x 24 from (12, 4)), the logo in the lower middle,
+  // the dark blue backdrop between them.
+  Moment title{"title", {}, false};
+  auto bright = [](Rgb c, int, int) { return c.r + c.g + c.b > 300; };
+  title.probes = {
+      {"the first item", {12, 4, 212, 28, 2}, bright, -60},
+      {"the last item", {12, 242, 212, 266, 2}, bright, -60},
+      {"the logo", {160, 336, 480, 432, 4}, bright, -60},
+      {"the backdrop beside the items", {260, 60, 600, 300, 8},
+       [](Rgb c, int, int) { return c.b > c.r + 8 && c.b < 120 && c.r < 60; }, -90},
+  };
+  m.push_back(title);
+
   Moment card{"card", {}, false};
   card.probes = {
       {"the lower line", {0, 241, 640, 242, 4}, [](Rgb c, int, int) { return std::min({c.r, c.g, c.b}) > 230; }, -90},
