@@ -7,5 +7,4 @@
 // Screens the menu bar opens -------------------------------------------------------
 
 // Not built yet: the menu bar reports each and goes on as if it had closed.
-ScreenObject* NewReplayMenu() { return nullptr; }
 ScreenObject* NewGameOverScreen() { return nullptr; }

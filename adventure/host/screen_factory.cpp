@@ -52,6 +52,8 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return NewSelectMenu();
     case HostScreen::kSaveMenu:
       return NewSaveMenu();
+    case HostScreen::kReplayMenu:
+      return NewReplayMenu();
     case HostScreen::kCharacterPicture:
       return new CharacterPicture;
     case HostScreen::kQuake:

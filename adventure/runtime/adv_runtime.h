@@ -141,6 +141,9 @@ struct ReplaySlotInfo {
 };
 constexpr int kReplaySlots = 100;
 extern ReplaySlotInfo ReplaySlotTable[kReplaySlots];
+// Reads each kept replay's stage and file time into the table (start-up);
+// a replay the reader refuses is no replay.
+void FillReplaySlotTable();
 
 // The message windows on screen as the save reads them; set by the message
 // window code, null while none can be on screen.

@@ -73,6 +73,21 @@ void DeleteAndClear(T*& p) {
   p = nullptr;
 }
 
+
+void ClearTables() {
+  for (BitmapFont*& f : AdvFonts) f = nullptr;
+  for (FontSheet*& f : AdvSheetFonts) f = nullptr;
+  for (ScreenObject*& o : ObjectSlots) o = nullptr;
+  for (ScreenObject*& o : FaceIcons) o = nullptr;
+  for (ScreenObject*& o : MessageWindows) o = nullptr;
+  for (ScreenObject*& o : TextAreas) o = nullptr;
+  for (ScreenObject*& o : AniEffectSlots) o = nullptr;
+  for (ScreenObject*& o : EffectSlots) o = nullptr;
+  AdvSystemState = 0;
+}
+
+}  // namespace
+
 void FillReplaySlotTable() {
   for (int n = 1; n <= kReplaySlots; ++n) {
     ReplaySlotInfo& row = ReplaySlotTable[n - 1];
@@ -96,20 +111,6 @@ void FillReplaySlotTable() {
     RPL_Clear();
   }
 }
-
-void ClearTables() {
-  for (BitmapFont*& f : AdvFonts) f = nullptr;
-  for (FontSheet*& f : AdvSheetFonts) f = nullptr;
-  for (ScreenObject*& o : ObjectSlots) o = nullptr;
-  for (ScreenObject*& o : FaceIcons) o = nullptr;
-  for (ScreenObject*& o : MessageWindows) o = nullptr;
-  for (ScreenObject*& o : TextAreas) o = nullptr;
-  for (ScreenObject*& o : AniEffectSlots) o = nullptr;
-  for (ScreenObject*& o : EffectSlots) o = nullptr;
-  AdvSystemState = 0;
-}
-
-}  // namespace
 
 int OpenArchiveGroups() {
   for (PacArchive*& group : AdvGroups)

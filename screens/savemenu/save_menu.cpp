@@ -317,8 +317,8 @@ void SaveMenu::Init(const ObjectParams* params) {
   ActiveSaveMenu = this;
   panel = nullptr;
   mode = params != nullptr ? (*params)[8] : 0;
-  if (g_SystemBlock.SaveMenuRow < 0 || g_SystemBlock.SaveMenuRow > 9) g_SystemBlock.SaveMenuRow = 0;
-  g_SystemBlock.SaveMenuPage = Wrap(g_SystemBlock.SaveMenuPage);
+  if (RowMemory() < 0 || RowMemory() > 9) RowMemory() = 0;
+  PageMemory() = Wrap(PageMemory());
 }
 
 void SaveMenu::Term() {
@@ -374,7 +374,7 @@ void SaveMenu::Build() {
 SaveRow* SaveMenu::AddRow(int32_t r) {
   const int32_t rowY = 44 + 40 * r;
   const bool even = r % 2 == 0;
-  const bool blinks = r == g_SystemBlock.SaveMenuRow;
+  const bool blinks = r == RowMemory();
   ObjectParams p;
   p[1] = r;
   p[2] = even ? 640 : -640, p[3] = rowY;
@@ -382,10 +382,10 @@ SaveRow* SaveMenu::AddRow(int32_t r) {
   p[8] = even ? -640 : 640, p[9] = rowY;
   p[10] = 0;
   p[11] = r % 2;
-  p[12] = g_SystemBlock.SaveMenuPage * 10 + r;
+  p[12] = PageMemory() * 10 + r;
   p[13] = blinks ? 1 : 0;
   p.SetText(17, kSaveMenuAni);
-  auto* row = static_cast<SaveRow*>(AdvAddObject(new SaveRow, &p));
+  auto* row = static_cast<SaveRow*>(AdvAddObject(MakeRow(), &p));
   children[r] = row;
   if (blinks) {
     if (current != nullptr && current != row) current->StopBlink();
@@ -395,7 +395,7 @@ SaveRow* SaveMenu::AddRow(int32_t r) {
 }
 
 void SaveMenu::TurnPage(int32_t by, int sound) {
-  g_SystemBlock.SaveMenuPage = Wrap(g_SystemBlock.SaveMenuPage + by);
+  PageMemory() = Wrap(PageMemory() + by);
   for (int r = 0; r < kRows; ++r) {
     if (children[r] == nullptr) continue;
     if (current == children[r]) current = nullptr;
@@ -412,7 +412,7 @@ void SaveMenu::MoveTo(MenuWidget* child) {
   if (current != nullptr) current->StopBlink();
   current = child;
   current->StartBlink();
-  g_SystemBlock.SaveMenuRow = child->id;
+  RowMemory() = child->id;
   PlaySystem(1);
 }
 
@@ -432,8 +432,14 @@ void SaveMenu::Choose() {
     Close(2);
     return;
   }
-  auto* row = dynamic_cast<SaveRow*>(current);
-  if (row == nullptr) return;
+  if (auto* row = dynamic_cast<SaveRow*>(current)) ChooseRow(row);
+}
+
+SaveRow* SaveMenu::MakeRow() { return new SaveRow; }
+int32_t& SaveMenu::PageMemory() { return g_SystemBlock.SaveMenuPage; }
+int32_t& SaveMenu::RowMemory() { return g_SystemBlock.SaveMenuRow; }
+
+void SaveMenu::ChooseRow(SaveRow* row) {
   if (mode == 0) {
     if (row->hasData == 0) {
       PlaySystem(5);
@@ -464,11 +470,11 @@ void SaveMenu::Choose() {
 
 void SaveMenu::RebuildRow(int32_t r) {
   MenuWidget* old = children[r];
-  const int32_t kept = g_SystemBlock.SaveMenuRow;
-  g_SystemBlock.SaveMenuRow = r;
+  const int32_t kept = RowMemory();
+  RowMemory() = r;
   if (current == old) current = nullptr;
   AddRow(r);
-  g_SystemBlock.SaveMenuRow = kept;
+  RowMemory() = kept;
   if (old != nullptr) old->BeginClose();
   progress = r;
   state = kRewriting;

@@ -66,11 +66,18 @@ class SaveMenu : public ScreenObject {
   int32_t mode = 0;  // 0 load, 1 save
   ScreenObject* failureBox = nullptr;  // the box of a save that failed, while ActiveBox
 
- private:
+ protected:
+  // What the replay menu changes: its rows, its page and row memory, what a
+  // decided row and a confirmed question do.
+  virtual SaveRow* MakeRow();
+  virtual int32_t& PageMemory();
+  virtual int32_t& RowMemory();
+  virtual void ChooseRow(SaveRow* row);
+  virtual void Answer();
+
   void Build();
   SaveRow* AddRow(int32_t r);
   void Choose();
-  void Answer();
   void TurnPage(int32_t by, int sound);
   void Close(int sound);
   void MoveTo(MenuWidget* child);

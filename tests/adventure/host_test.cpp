@@ -31,6 +31,7 @@
 #include "engine/services.h"
 #include "platform/debug.h"
 #include "platform/files.h"
+#include "screens/replay_menu/replay_menu.h"
 #include "screens/services.h"
 #include "adventure/runtime/startup.h"
 #include "tests/support/adventure_data.h"
@@ -379,6 +380,15 @@ TEST_F(HostTest, ChapterAndFlowRowsAreEnteredAndLeftInBothCopies) {
   EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitSaveMenu));
 }
 
+// Command 37 keeps the run: the replay menu in save mode, waited for.
+TEST_F(HostTest, CommandThirtySevenOpensTheReplayMenuInSaveMode) {
+  Call(37, {0});
+  auto* menu = dynamic_cast<ReplayMenu*>(ActiveSaveMenu);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->mode, 1);
+  EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitReplayMenu));
+}
+
 TEST_F(HostTest, TextsAreCutAtACharacterBoundary) {
   GameState& g = *g_GameState;
   std::string kana;
@@ -400,8 +410,7 @@ TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
     int32_t command;
     const char* screen;
   };
-  const Case cases[] = {{8, "DiagnosisScreen"},
-                        {37, "ReplayMenu"}};
+  const Case cases[] = {{8, "DiagnosisScreen"}};
   for (const Case& c : cases) {
     Call(c.command, {0});
     EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitRun)) << c.command;

@@ -75,6 +75,10 @@ std::vector<uint8_t> GameMenuAniBytes() {
   for (int32_t i = 0; i < 3; ++i) add(5, {40 + 4 * i, 0, 4, 8, 0, 0});
   for (int32_t i = 0; i < 10; ++i) add(6, {4 * i, 0, 4, 8, 0, 0});  // digits
   for (int32_t i = 0; i < 4; ++i) add(7, {4 * i, 8, 4, 4, 180, 0});  // drawn at x 180
+  seqs.emplace_back();
+  add(8, {0, 112, 40, 12, 0, 0});   // the stage label
+  add(8, {40, 112, 16, 8, 8, 4});   // the arrows: up, down
+  add(8, {56, 112, 16, 8, 8, 4});
   ani.sequences = seqs;
   return fixtures::MakeAni(ani);
 }

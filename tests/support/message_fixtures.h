@@ -41,7 +41,8 @@ std::vector<uint8_t> ConfirmationAniBytes();
 // pieces 0..3 and 4 the status labels 0..3 (4 x 4), 5 the combo and damage
 // marks and the colon (4 x 8), 6 the digits 0..9 (4 x 8: digit d's left
 // column lies at sheet x 4d, so its red is 16d), 7 the difficulties 0..3
-// (4 x 4, sheet x 4d, hot spot 180, 0). "SaveMenu.ani" ("SaveMenuSheet.bmp", 640 x 128):
+// (4 x 4, sheet x 4d, hot spot 180, 0), 8 the replay menu's stage label
+// (40 x 12) and its up and down arrows (16 x 8, hot spot 8, 4). "SaveMenu.ani" ("SaveMenuSheet.bmp", 640 x 128):
 // sequence 0, ticks 0..5: the two row frames (600 x 36), the footer
 // (640 x 30), the page-back and page-forward buttons (64 x 24) and the
 // result mark (40 x 24). "BackLog.ani" ("BackLogSheet.bmp", 64 x 32):

@@ -1208,11 +1208,15 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   // The battle's files: the roster of the two kinds of the fight and, at
   // row 14, the battle menu's opponent; their sprite sets, sheets, skills
   // and pilots' faces; the effect set.
-  // The extra mode's stages 0, 1 and 3 send rows 65, 22 and 23, 30, 28, 35.
+  // The extra mode's stages 0, 1 and 3 send rows 65, 22 and 23, 30, 28, 35;
+  // the continuous mode's first stages rows 10, 58, 11 and 61 (the first of
+  // its enemy pool, with their costs).
   const std::pair<int, std::pair<const char*, Rgb>> kinds[] = {
       {0, {"Demo01", {90, 150, 250}}},  {1, {"Demo02", {250, 110, 90}}},  {14, {"Demo03", {120, 220, 120}}},
       {65, {"Demo04", {200, 200, 90}}}, {22, {"Demo05", {200, 90, 200}}}, {23, {"Demo06", {90, 200, 200}}},
-      {30, {"Demo07", {160, 160, 160}}}, {28, {"Demo08", {240, 150, 60}}}, {35, {"Demo09", {110, 90, 220}}}};
+      {30, {"Demo07", {160, 160, 160}}}, {28, {"Demo08", {240, 150, 60}}}, {35, {"Demo09", {110, 90, 220}}},
+      {10, {"Demo10", {220, 200, 90}}},  {58, {"Demo11", {90, 220, 220}}},  {11, {"Demo12", {220, 120, 220}}},
+      {61, {"Demo13", {170, 170, 170}}}};
   std::vector<fixtures::RosterRow> roster(66);
   roster[0].name = demo::ToCp932("アオバ");
   roster[1].name = demo::ToCp932("アカネ");
@@ -1229,6 +1233,10 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
     WriteBytes(out / "Bmp" / "Meka" / (stem + ".grp"), MechSheet(kind.second));
     WriteBytes(out / "Dat" / "Waza" / (stem + ".waz"), MechSkills(row == 0));
   }
+  roster[10].reward = 12;
+  roster[58].reward = 14;
+  roster[11].reward = 16;
+  roster[61].reward = 18;
   WriteBytes(out / "Dat" / "Meka.dat", fixtures::MakeRoster(roster));
   // The debug editor's names of the sprite actions, by kind and for the
   // effect set.
@@ -1254,6 +1262,9 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   // in the middle of the floor.
   StageMap(map, chips, true);
   WriteBytes(out / "Bmp" / "Map" / "09_01_00.map", map);
+  // The continuous mode's first two maps (its stages 0 to 5).
+  WriteBytes(out / "Bmp" / "Map" / "00_00_00.map", map);
+  WriteBytes(out / "Bmp" / "Map" / "01_02_23.map", map);
   // The extra mode's pictures and the maps of its stages 0, 1 and 3 (the
   // same field); the other stages' maps are missing, so they are refused.
   for (const demo::DemoFile& f : demo::HellParts(glyphs)) WriteBytes(out / f.path, f.bytes);
