@@ -154,6 +154,12 @@ ScreenObject* NewHexEffect();
 ScreenObject* NewBinaryDigitsEffect();
 ScreenObject* NewHexPictureEffect();
 
+// The diagnosis of host command 8 (no creation record): it sets the wait
+// mode to 1 once its logout is over. The guide's animation is game content,
+// named here (none by default: no guide is shown).
+ScreenObject* NewDiagnosisScreen();
+void Diagnosis_SetGuideAnimation(const char* name);
+
 // Steering the effect registers' objects: the hexagon spray's target
 // (direction, speed, rate, frames) and the tiled picture's scroll; nothing
 // for an object of another class.

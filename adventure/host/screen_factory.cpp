@@ -78,6 +78,8 @@ ScreenObject* AdvMakeHostScreen(HostScreen kind) {
       return NewRankingScreen();
     case HostScreen::kRestTimeDisplay:
       return NewRestTimeDisplay();
+    case HostScreen::kDiagnosis:
+      return NewDiagnosisScreen();
     case HostScreen::kStaffRoll1:
       return NewStaffRoll1();
     case HostScreen::kStaffRoll2:

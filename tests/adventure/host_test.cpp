@@ -405,20 +405,6 @@ TEST_F(HostTest, TextsAreCutAtACharacterBoundary) {
   EXPECT_EQ(g.ambienceA[0], '\0');
 }
 
-TEST_F(HostTest, UnbuiltScreensAreReportedAndEndTheirWaitAtOnce) {
-  struct Case {
-    int32_t command;
-    const char* screen;
-  };
-  const Case cases[] = {{8, "DiagnosisScreen"}};
-  for (const Case& c : cases) {
-    Call(c.command, {0});
-    EXPECT_EQ(AdvWaitMode, static_cast<uint32_t>(kWaitRun)) << c.command;
-    EXPECT_NE(plat::debugcapture::Take().find(std::string(c.screen) + " is not built"), std::string::npos)
-        << c.command;
-  }
-}
-
 TEST_F(HostTest, MessageCommandsDriveTheWindow) {
   auto* window = new FakeWindow(2);
   ObjectParams p;

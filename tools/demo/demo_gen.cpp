@@ -1051,6 +1051,10 @@ void ScreenFiles(std::map<std::string, std::vector<std::pair<std::string, Bytes>
   rows["Bmp_adv"].push_back({"0101.ani", testsupport::BinaryDigitsAniBytes()});
   rows["Bmp_adv"].push_back({"Hex4.bmp", testsupport::EndingPictureBmpBytes(32, 32)});
   rows["Bmp_adv"].push_back({"EndPicture.bmp", testsupport::EndingPictureBmpBytes(320, 240)});
+  for (int n = 1; n <= 3; ++n)
+    rows["Bmp_adv"].push_back({"Shindan" + std::to_string(n) + ".ani", testsupport::DiagnosisAniBytes(n)});
+  for (int i = 1; i <= 3; ++i)
+    rows["Se_Adv"].push_back({"Diagnosis0" + std::to_string(i) + ".wav", Tone(660.0 + 110 * i, 520.0 + 60 * i, 120)});
   for (const auto& sheet : testsupport::ScreenSheets()) rows["Bmp_adv"].push_back(sheet);
   for (int i = 1; i <= 3; ++i)
     rows["Se_Adv"].push_back({"Database0" + std::to_string(i) + ".wav", Tone(880.0 - 110 * i, 660.0 + 90 * i, 90)});
