@@ -1,6 +1,7 @@
 #include "tests/support/hell_files.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "battle/services.h"
 #include "tests/support/battle_harness.h"
@@ -11,11 +12,13 @@
 namespace testsupport {
 
 std::vector<uint8_t> MakeHellProgress(const HellProgressFile& p) {
-  std::vector<uint8_t> out;
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(p.plays >> (8 * i)));
-  out.insert(out.end(), p.status.begin(), p.status.end());
-  for (int8_t g : p.gauge) out.push_back(static_cast<uint8_t>(g));
-  out.insert(out.end(), 3, 0);
+  // Sized once and filled in place: growing the vector piecewise made GCC 12
+  // at -O3 report a false over-read.
+  std::vector<uint8_t> out(4 + p.status.size() + p.gauge.size() + 3, 0);
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(p.plays >> (8 * i));
+  std::memcpy(out.data() + 4, p.status.data(), p.status.size());
+  for (size_t i = 0; i < p.gauge.size(); ++i)
+    out[4 + p.status.size() + i] = static_cast<uint8_t>(p.gauge[i]);
   return out;
 }
 

@@ -26,7 +26,10 @@ bool WriteContent(const std::string& path, const std::string& content) {
 // that folder show the link alone.
 std::string LinkTarget(const std::string& hostPath) {
   const std::filesystem::path p(hostPath);
-  return (p.parent_path().parent_path() / ("." + p.filename().string() + ".link-target")).string();
+  // Built by appending: GCC 12 at -O3 warns falsely on a literal + string here.
+  std::string name(1, '.');
+  name.append(p.filename().string()).append(".link-target");
+  return (p.parent_path().parent_path() / name).string();
 }
 
 std::string ReadContent(const std::string& path) {
