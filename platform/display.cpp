@@ -150,51 +150,31 @@ inline void ReverseRow(uint16_t* __restrict d, const uint16_t* __restrict s, int
 // have loops of their own; other ratios step in 32.32 fixed point with the step
 // rounded up, which gives exactly floor(i * S / D) while D < 65536.
 inline void StretchRow(uint16_t* __restrict d, const uint16_t* __restrict s, int n, int64_t i0, int32_t sw,
-                       int32_t dw, uint64_t step, const Key& key) {
-  auto put = [&key](uint16_t& to, uint16_t p) { to = (!key.none && key.Skips(p)) ? to : p; };
+                       int32_t dw, uint64_t step) {
   if (dw == 2 * sw) {
     int i = 0;
     const uint16_t* from = s + (i0 >> 1);
     if (i0 & 1) {
-      put(d[0], *from++);
+      d[0] = *from++;
       i = 1;
     }
     const int pairs = (n - i) / 2;
     uint16_t* to = d + i;
-    if (key.none) {
-      for (int k = 0; k < pairs; ++k) {
-        const uint16_t v = from[k];
-        to[2 * k] = v;
-        to[2 * k + 1] = v;
-      }
-    } else {
-      for (int k = 0; k < pairs; ++k) {
-        const uint16_t v = from[k];
-        put(to[2 * k], v);
-        put(to[2 * k + 1], v);
-      }
+    for (int k = 0; k < pairs; ++k) {
+      const uint16_t v = from[k];
+      to[2 * k] = v;
+      to[2 * k + 1] = v;
     }
-    if ((n - i) & 1) put(to[2 * pairs], from[pairs]);
+    if ((n - i) & 1) to[2 * pairs] = from[pairs];
     return;
   }
   if (sw == 2 * dw) {
     const uint16_t* from = s + 2 * i0;
-    if (key.none) {
-      for (int i = 0; i < n; ++i) d[i] = from[2 * i];
-    } else {
-      for (int i = 0; i < n; ++i) put(d[i], from[2 * i]);
-    }
+    for (int i = 0; i < n; ++i) d[i] = from[2 * i];
     return;
   }
   uint64_t pos = static_cast<uint64_t>(i0) * step;
-  if (key.none) {
-    for (int i = 0; i < n; ++i, pos += step) d[i] = s[pos >> 32];
-    return;
-  }
-  for (int i = 0; i < n; ++i, pos += step) {
-    const uint16_t p = s[pos >> 32], o = d[i];
-    d[i] = key.Skips(p) ? o : p;
-  }
+  for (int i = 0; i < n; ++i, pos += step) d[i] = s[pos >> 32];
 }
 
 }  // namespace
@@ -404,13 +384,18 @@ Result Blt(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect,
     const int32_t n = vr - vl;
     const int64_t i0 = vl - d.left;
     std::vector<uint16_t> reversed(mirrorX ? static_cast<size_t>(sw) : 0);
+    // Keyed: the row is stretched whole first and then copied with the key,
+    // which the row copy does many pixels at a time without a branch each.
+    std::vector<uint16_t> stretched(key.none ? 0 : static_cast<size_t>(n));
     int32_t lastRow = -1;
     for (int32_t y = vt; y < vb; ++y) {
       int32_t r = static_cast<int32_t>(static_cast<int64_t>(y - d.top) * sh / dh);
       if (mirrorY) r = sh - 1 - r;
       uint16_t* drow = dst->Row(y) + vl;
-      if (r == lastRow && key.none) {
-        std::memcpy(drow, dst->Row(y - 1) + vl, static_cast<size_t>(n) * 2);  // same source row again
+      if (r == lastRow) {
+        // The same source row again.
+        if (key.none) std::memcpy(drow, dst->Row(y - 1) + vl, static_cast<size_t>(n) * 2);
+        else CopyRow(drow, stretched.data(), n, key, false);
         continue;
       }
       lastRow = r;
@@ -420,7 +405,12 @@ Result Blt(Surface* dst, const Rect* dstRect, Surface* src, const Rect* srcRect,
         ReverseRow(reversed.data(), srow, sw);
         srow = reversed.data();
       }
-      StretchRow(drow, srow, n, i0, sw, dw, step, key);
+      if (key.none) {
+        StretchRow(drow, srow, n, i0, sw, dw, step);
+      } else {
+        StretchRow(stretched.data(), srow, n, i0, sw, dw, step);
+        CopyRow(drow, stretched.data(), n, key, false);
+      }
     }
   }
   if (dst->primary) Present(*dst);

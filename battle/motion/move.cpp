@@ -4,6 +4,7 @@
 // edges of the current area; blocked moves stop at the first contact, may
 // slide along it, and leave contact flags for the phase engine.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 #include "battle/motion/move_internal.h"
@@ -25,6 +26,17 @@ bool IsMech(const TASK* t) { return t->type == TT_MEKA; }
 // The gathered actors of the resolution in hand.
 int16_t g_actors[kTaskCount];
 int g_actorCount = 0;
+// While MOVE_Proc runs, the gathering is not done ahead: what it needs is
+// kept here and the contact builder tests each listed actor's box against
+// the swept area first and the gathering's conditions only for those it
+// meets, in the same list order. Nothing the conditions read changes
+// between the gathering and the contacts of the same move.
+struct LazyGather {
+  const TASK* mover = nullptr;
+  uint8_t settings[7] = {};
+  int32_t low = 0, high = 0;
+};
+LazyGather g_lazy;
 // Which listed actors have finished their move this frame.
 uint8_t g_done[kTaskCount];
 
@@ -47,6 +59,32 @@ bool g_moversOn = false;
 // every mover, and followers gather too.
 bool g_previous = false;
 
+// Beside g_moverMechs, each mech's box B where it stands, taken with the
+// lists and again after the mech's own move (nothing else moves a mech or
+// changes that box while the actors move): the contact builder, which meets
+// every mech for every mover, reads them here.
+struct MechBox {
+  Rect r;
+  bool on;  // the mech has a display block
+};
+MechBox g_mechBoxes[kTaskCount];
+
+void TakeMechBox(int k) {
+  const TASK* o = g_moverMechs.list[k];
+  MechBox& m = g_mechBoxes[k];
+  m.on = o->disp != nullptr;
+  if (!m.on) return;
+  const int32_t* d = o->disp->boxes[1];
+  const Rect r{d[0], d[1], d[0] + d[2], d[1] + d[3]};
+  m.r = Rect{r.l + o->motion->ipos[0], r.t + o->motion->ipos[1], r.r + o->motion->ipos[0], r.b + o->motion->ipos[1]};
+}
+
+int MechIndex(const TASK* t) {
+  for (int k = 0; k < g_moverMechs.count; ++k)
+    if (g_moverMechs.list[k] == t) return k;
+  return -1;
+}
+
 int LiveMovers() { return TASK_DATA.count[TT_MEKA] + TASK_DATA.count[TT_TAMA]; }
 
 void BeginMovers() {
@@ -64,6 +102,7 @@ void BeginMovers() {
     MoverList& own = o->type == TT_MEKA ? g_moverMechs : g_moverBullets;
     own.list[own.count++] = o;
   }
+  for (int k = 0; k < g_moverMechs.count; ++k) TakeMechBox(k);
   g_moverTotal = LiveMovers();
   g_moversOn = true;
 }
@@ -79,6 +118,8 @@ void Drop(MoverList& l, const TASK* t) {
 void DropMover(const TASK* t) {
   if (!g_moversOn) return;
   Drop(g_movers, t);
+  if (const int k = MechIndex(t); k >= 0)
+    std::copy(g_mechBoxes + k + 1, g_mechBoxes + g_moverMechs.count, g_mechBoxes + k);
   Drop(t->type == TT_MEKA ? g_moverMechs : g_moverBullets, t);
   g_moverTotal = LiveMovers();
 }
@@ -171,6 +212,7 @@ bool Gathers(TASK* t, const BattleBlock* b, const uint8_t s[7], int32_t low, int
 
 void move::MOVE_GatherActors(TASK* t, const uint8_t s[7]) {
   g_actorCount = 0;
+  g_lazy.mover = nullptr;
   // Only mech and bullet contacts read the gathered actors.
   if (!g_previous && s[0] == 0 && s[1] == 0 && s[2] == 0 && s[3] == 0) return;
   const BattleBlock* b = WAZA_Block(t);
@@ -178,12 +220,10 @@ void move::MOVE_GatherActors(TASK* t, const uint8_t s[7]) {
   BandOf(t, &low, &high);
   if (g_moversOn && !g_previous) {
     if (LiveMovers() != g_moverTotal) BeginMovers();
-    // Only the types the settings can meet, still in list order.
-    const MoverList& l = s[2] == 0 && s[3] == 0 ? g_moverMechs : s[0] == 0 && s[1] == 0 ? g_moverBullets : g_movers;
-    for (int k = 0; k < l.count; ++k) {
-      TASK* o = l.list[k];
-      if (Gathers(t, b, s, low, high, o)) g_actors[g_actorCount++] = static_cast<int16_t>(o->index);
-    }
+    g_lazy.mover = t;
+    std::copy(s, s + 7, g_lazy.settings);
+    g_lazy.low = low;
+    g_lazy.high = high;
     return;
   }
   for (int32_t i = TASK_DATA.activeHead; i >= 0;) {
@@ -212,6 +252,30 @@ bool move::MOVE_AddContact(Contacts& c, int kind, int32_t task, const Rect& r) {
 
 void move::MOVE_AddActorContacts(TASK* t, Contacts& c, int type, const Rect& swept) {
   const BattleBlock* b = WAZA_Block(t);
+  if (g_lazy.mover == t && g_moversOn) {
+    // The type's own list is in the order of the whole list. A mech's box
+    // is at hand, a bullet's is looked up in its sprite: the cheaper test
+    // goes first.
+    if (type == TT_MEKA) {
+      for (int k = 0; k < g_moverMechs.count; ++k) {
+        TASK* o = g_moverMechs.list[k];
+        const MechBox& m = g_mechBoxes[k];
+        if (o == t || !m.on || !Intersects(m.r, swept)) continue;
+        if (!Gathers(t, b, g_lazy.settings, g_lazy.low, g_lazy.high, o)) continue;
+        MOVE_AddContact(c, WAZA_Block(o)->team == b->team ? 0 : 1, o->index, m.r);
+      }
+      return;
+    }
+    for (int k = 0; k < g_moverBullets.count; ++k) {
+      TASK* o = g_moverBullets.list[k];
+      Rect ob{};
+      if (o == t || o->type != type || !Gathers(t, b, g_lazy.settings, g_lazy.low, g_lazy.high, o)) continue;
+      if (!BoxB(o, &ob)) continue;
+      ob = Offset(ob, o->motion->ipos[0], o->motion->ipos[1]);
+      if (Intersects(ob, swept)) MOVE_AddContact(c, 2 + (WAZA_Block(o)->team == b->team ? 0 : 1), o->index, ob);
+    }
+    return;
+  }
   for (int i = 0; i < g_actorCount; ++i) {
     TASK* o = TASK_Get(g_actors[i]);
     if (o == nullptr || o->type != type) continue;
@@ -702,6 +766,7 @@ int MOVE_Proc(TASK*, TASK** list, int n) {
   BeginMovers();
   const int left = Proc(list, n);
   g_moversOn = false;
+  g_lazy.mover = nullptr;
   return left;
 }
 
@@ -714,8 +779,22 @@ int move::MOVE_Proc_AllTasks(TASK*, TASK** list, int n) {
 
 namespace {
 
+// Asks for what the first pass reads of a mover a few places ahead (its
+// motion block and its battle block's flags): the blocks of a crowd do not
+// stay in the cache from one frame to the next, and the pass would
+// otherwise wait on each in turn.
+void PrefetchMover(const TASK* t) {
+  if (const TaskMotion* m = t->motion) {
+    const char* p = reinterpret_cast<const char*>(m);
+    for (size_t at = 0; at < sizeof(TaskMotion); at += 64) __builtin_prefetch(p + at);
+  }
+  if (t->battle != nullptr) __builtin_prefetch(t->battle->raw + offsetof(BattleBlock, frozen));
+}
+
 int Proc(TASK** list, int n) {
+  constexpr int kAhead = 4;
   for (int i = 0; i < n; ++i) {
+    if (i + kAhead < n) PrefetchMover(list[i + kAhead]);
     TASK* t = list[i];
     BattleBlock* b = WAZA_Block(t);
     g_done[t->index] = 0;
@@ -749,6 +828,7 @@ int Proc(TASK** list, int n) {
       }
       if (IsMech(t)) {
         MOVE_Mech(t);
+        if (const int k = g_moversOn ? MechIndex(t) : -1; k >= 0) TakeMechBox(k);
       } else if (b->shotClass == 1 || b->shotClass == 2) {
         MOVE_Laser(t);
       } else {

@@ -41,9 +41,39 @@ bool IsPoolRecord(const TASK* t) {
   return t && g_ready && InRange(t->index) && TASK_DATA.rec[t->index] == t;
 }
 
+// Freed exec and motion blocks wait here for the next task instead of going
+// back to the C library: battle effects come and go by the hundred each
+// frame, and blocks this large miss the library's fast per-thread cache. A
+// block handed out again is zero-filled like a new one.
+template <class T>
+struct BlockCache {
+  T* slots[kTaskCount];
+  int count = 0;
+
+  T* Take() {
+    if (count == 0) return static_cast<T*>(std::calloc(1, sizeof(T)));
+    T* b = slots[--count];
+    std::memset(static_cast<void*>(b), 0, sizeof(T));
+    return b;
+  }
+  void Give(T* b) {
+    if (b == nullptr) return;
+    if (count < kTaskCount) {
+      slots[count++] = b;
+    } else {
+      std::free(b);
+    }
+  }
+  void Clear() {
+    while (count > 0) std::free(slots[--count]);
+  }
+};
+BlockCache<Exec> g_execCache;
+BlockCache<TaskMotion> g_motionCache;
+
 void FreeExec(Exec* e) {
   for (ExecStep& s : e->steps) std::free(s.params);
-  std::free(e);
+  g_execCache.Give(e);
 }
 
 }  // namespace
@@ -87,6 +117,8 @@ void TASK_FreePool() {
     }
   }
   g_ready = false;
+  g_execCache.Clear();
+  g_motionCache.Clear();
   p.activeHead = p.activeTail = p.freeHead = p.freeTail = -1;
   std::memset(p.count, 0, sizeof p.count);
 }
@@ -186,7 +218,7 @@ void TASK_Release(TASK* t) {
     t->disp = nullptr;
   }
   std::free(t->battle);
-  std::free(t->motion);
+  g_motionCache.Give(t->motion);
   std::free(t->click);
   std::free(t->data);
   t->battle = nullptr;
@@ -213,7 +245,7 @@ Exec* TASK_Exec_Make(TASK* t, int slot) {
     SYS_DebugPrint(kTextExecInUse, t->index, slot);
     return t->exec[slot];
   }
-  Exec* e = static_cast<Exec*>(std::calloc(1, sizeof(Exec)));
+  Exec* e = g_execCache.Take();
   if (!e) {
     SYS_DebugPrint("TASK_Exec_Make: no memory for exec slot %d of task %d", slot, t->index);
     return nullptr;
@@ -335,7 +367,10 @@ TaskDisplay* TASK_Display_Make(TASK* t) {
   return d;
 }
 
-TaskMotion* TASK_Motion_Make(TASK* t) { return Attach(t->motion); }
+TaskMotion* TASK_Motion_Make(TASK* t) {
+  if (!t->motion) t->motion = g_motionCache.Take();
+  return t->motion;
+}
 
 TaskBattle* TASK_Battle_Make(TASK* t) { return Attach(t->battle); }
 

@@ -100,7 +100,8 @@ TEST_F(Surfaces, StretchSamplesFloorOfTheRatioFromTheCorner) {
   for (int sw : {2, 3, 4, 7, 8})
     for (int dw : {1, 2, 4, 5, 6, 14, 16})
       for (int left : {0, -1, -3})
-        for (uint32_t flags : {0u, uint32_t{dd::kBltMirrorLeftRight}, uint32_t{dd::kBltKeySrc}}) {
+        for (uint32_t flags : {0u, uint32_t{dd::kBltMirrorLeftRight}, uint32_t{dd::kBltKeySrc},
+                               uint32_t{dd::kBltMirrorLeftRight | dd::kBltKeySrc}}) {
           const dd::Rect srect{0, 0, sw, 2}, drect{left, 1, left + dw, 5};
           ASSERT_EQ(dd::Blt(primary, nullptr, nullptr, nullptr, dd::kBltColorFill, 99), dd::Ok);
           ASSERT_EQ(dd::Blt(primary, &drect, src, &srect, flags), dd::Ok);
