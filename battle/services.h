@@ -1118,12 +1118,22 @@ struct BattleVoiceList {
   char names[12][4][32];
 };
 static_assert(sizeof(BattleVoiceList) == 1536);
+// What a voice list file holds after its 48 fields, kept by the reader so
+// that writing the list back loses none of it.
+struct BattleVoiceTail {
+  std::vector<uint8_t> bytes;
+  // False when the file holds more after the fields than the reader keeps
+  // (kVoiceTailKept bytes): such a list is not written back.
+  bool whole = true;
+};
+constexpr size_t kVoiceTailKept = 1 << 20;
 // The kind's list: 1 read, 0 no file (the list empty), -1 a file that cannot
-// be read or is no voice list (the list empty).
-int VOICE_List_Read(int row, BattleVoiceList* out);
-// Writes the kind's list through the atomic replace; 1 written, 0 not (the
-// old file whole).
-int VOICE_List_Write(int row, const BattleVoiceList& list);
+// be read or is no voice list (the list empty). Bytes after the fields are
+// reported and kept in the tail.
+int VOICE_List_Read(int row, BattleVoiceList* out, BattleVoiceTail* tail);
+// Writes the kind's list and the tail after it through the atomic replace;
+// 1 written, 0 not (the old file whole), also when the tail is not whole.
+int VOICE_List_Write(int row, const BattleVoiceList& list, const BattleVoiceTail& tail);
 
 // ---------------------------------------------------------------------------
 // Computer-opponent data

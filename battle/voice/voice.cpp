@@ -3,6 +3,7 @@
 // a count of holders, and played for a mech by the priority rule.
 #include "battle/voice/voice.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +53,20 @@ void PlayAt(SoundBuffer* s, int32_t v) {
   plat::snd::SetVolume(s->buffer, VolumeOf(v));
   plat::snd::SetPosition(s->buffer, 0);
   s->PlayOnce();
+}
+
+// At most n bytes from the file's position on: fewer at its end or on an
+// error.
+std::vector<uint8_t> ReadUpTo(plat::fs::File& file, size_t n) {
+  std::vector<uint8_t> bytes(n);
+  size_t got = 0;
+  while (got < n) {
+    const size_t r = file.Read(bytes.data() + got, n - got);
+    if (r == 0) break;
+    got += r;
+  }
+  bytes.resize(got);
+  return bytes;
 }
 
 }  // namespace
@@ -109,14 +124,7 @@ int VOICE_Load(int row, int flag) {
     return 0;
   }
   const int64_t size = file.Size();
-  std::vector<uint8_t> bytes(kVoiceListSize);
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const size_t n = file.Read(bytes.data() + got, bytes.size() - got);
-    if (n == 0) break;
-    got += n;
-  }
-  bytes.resize(got);
+  const std::vector<uint8_t> bytes = ReadUpTo(file, kVoiceListSize);
   if (size > static_cast<int64_t>(kVoiceListSize))
     SYS_DebugPrint("%s: %lld bytes after the 48 fields are not read", name.c_str(),
                    static_cast<long long>(size - static_cast<int64_t>(kVoiceListSize)));
@@ -139,22 +147,61 @@ int VOICE_Load(int row, int flag) {
   return 1;
 }
 
-int VOICE_List_Read(int row, BattleVoiceList* out) {
+int VOICE_List_Read(int row, BattleVoiceList* out, BattleVoiceTail* tail) {
   std::memset(out, 0, sizeof *out);
+  *tail = BattleVoiceTail{};
   if (!ValidRow(row) || MekaRoster[row].stem[0] == '\0') return -1;
   const std::string name = SYS_MakePath("Dat\\BatVoice\\%s.dat", MekaRoster[row].stem);
-  std::vector<uint8_t> bytes;
   if (name.empty()) return -1;
-  if (!plat::fs::ReadAll(name, bytes, kVoiceListSize)) return plat::fs::LastErrorCode() == plat::fs::Error::Missing ? 0 : -1;
-  return VOICE_List_Parse(bytes.data(), bytes.size(), out, name.c_str()) < 0 ? -1 : 1;
+  plat::fs::File file;
+  if (!file.Open(name, plat::fs::File::ForRead)) {
+    if (plat::fs::LastErrorCode() == plat::fs::Error::Missing) return 0;
+    SYS_DebugPrint("VOICE_List_Read: %s %s", name.c_str(), plat::fs::LastError());
+    return -1;
+  }
+  // The fields and at most what the tail keeps, and one byte more, which
+  // shows a file that grew while read.
+  const int64_t size = file.Size();
+  if (size < 0) {
+    SYS_DebugPrint("VOICE_List_Read: %s %s", name.c_str(), plat::fs::LastError());
+    return -1;
+  }
+  const size_t most = kVoiceListSize + kVoiceTailKept;
+  const std::vector<uint8_t> bytes = ReadUpTo(file, std::min<uint64_t>(static_cast<uint64_t>(size), most) + 1);
+  const size_t got = bytes.size();
+  if (got != std::min<uint64_t>(static_cast<uint64_t>(size), most + 1)) {
+    SYS_DebugPrint("VOICE_List_Read: %s not read whole (changed or failed while read)", name.c_str());
+    return -1;
+  }
+  if (VOICE_List_Parse(bytes.data(), std::min(got, kVoiceListSize), out, name.c_str()) < 0) return -1;
+  if (got > kVoiceListSize) {
+    const uint64_t extra = static_cast<uint64_t>(size) - kVoiceListSize;
+    if (got > most) {
+      tail->whole = false;
+      SYS_DebugPrint("%s: %llu bytes after the 48 fields, more than the %zu kept; the list cannot be written back",
+                     name.c_str(), static_cast<unsigned long long>(extra), kVoiceTailKept);
+    } else {
+      tail->bytes.assign(bytes.begin() + kVoiceListSize, bytes.end());
+      SYS_DebugPrint("%s: %llu bytes after the 48 fields are not read; they are kept as they are",
+                     name.c_str(), static_cast<unsigned long long>(extra));
+    }
+  }
+  return 1;
 }
 
-int VOICE_List_Write(int row, const BattleVoiceList& list) {
+int VOICE_List_Write(int row, const BattleVoiceList& list, const BattleVoiceTail& tail) {
   if (!ValidRow(row) || MekaRoster[row].stem[0] == '\0') return 0;
   const std::string name = SYS_MakePath("Dat\\BatVoice\\%s.dat", MekaRoster[row].stem);
   if (name.empty()) return 0;
+  if (!tail.whole) {
+    SYS_DebugPrint("VOICE_List_Write: %s holds more after its fields than was kept; not written", name.c_str());
+    return 0;
+  }
+  std::vector<uint8_t> bytes(sizeof list);
+  std::memcpy(bytes.data(), &list, sizeof list);
+  bytes.insert(bytes.end(), tail.bytes.begin(), tail.bytes.end());
   plat::fs::MakeDirs(SYS_MakePath("Dat\\BatVoice"));
-  if (!plat::fs::AtomicReplace(name, &list, sizeof list)) {
+  if (!plat::fs::AtomicReplace(name, bytes.data(), bytes.size())) {
     SYS_DebugPrint("VOICE_List_Write: %s %s", name.c_str(), plat::fs::LastError());
     return 0;
   }

@@ -23,7 +23,8 @@ constexpr int kList = 1515;
 
 struct VoiceCopy {
   BattleVoiceList list{};
-  int read = 0;  // VOICE_List_Read's answer
+  BattleVoiceTail tail;  // what the file holds after the names, written back with them
+  int read = 0;          // VOICE_List_Read's answer
 };
 std::unique_ptr<VoiceCopy> g_copy;
 
@@ -77,11 +78,15 @@ void PickVoice(Handle h, int row) {
 }
 
 void Save(Handle h) {
+  if (!g_copy->tail.whole) {
+    Refuse(h, "ボイスの設定ファイルの名前の後ろにあるデータが大きすぎて残せないため、保存しません。");
+    return;
+  }
   if (g_copy->read < 0 &&
       dlg::MessageBox(h, "ボイスの設定ファイルを読み込めませんでした。置き換えますか？", "メカのボイス設定",
                       plat::win::mb::YesNo | plat::win::mb::IconQuestion) != plat::win::mb::IdYes)
     return;
-  if (!VOICE_List_Write(S().mech, g_copy->list)) {
+  if (!VOICE_List_Write(S().mech, g_copy->list, g_copy->tail)) {
     Refuse(h, "ボイスの設定ファイルを保存できませんでした。");
     return;
   }
@@ -92,7 +97,7 @@ void VoiceProc(Handle h, const dlg::Event& e) {
   if (e.note == dlg::Note::Init) {
     dlg::Move(h, 16, 16);
     g_copy = std::make_unique<VoiceCopy>();
-    g_copy->read = VOICE_List_Read(S().mech, &g_copy->list);
+    g_copy->read = VOICE_List_Read(S().mech, &g_copy->list, &g_copy->tail);
     FillVoices(h, 0);
     return;
   }

@@ -159,6 +159,34 @@ TEST_F(EditorCpu, VoiceListRowsPicksAndSaves) {
   EXPECT_EQ(Read("Dat\\BatVoice\\Aoba.dat"), MakeVoiceList({{{0, 0}, "atk.wav"}, {{1, 1}, "a.wav"}}));
 }
 
+// Bytes after the 48 names are kept on save; a file holding more after them
+// than the editor keeps is listed but never written over.
+TEST_F(EditorCpu, BytesAfterTheVoiceNamesAreKeptOrTheListIsNotSaved) {
+  struct Case {
+    size_t extra;
+    bool saved;
+  } cases[] = {{10, true}, {kVoiceTailKept, true}, {kVoiceTailKept + 1, false}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> file = MakeVoiceList({{{0, 0}, "atk.wav"}});
+    for (size_t i = 0; i < c.extra; ++i) file.push_back(static_cast<uint8_t>(i * 7 + 1));
+    Write("Dat\\BatVoice\\Aoba.dat", file);
+    ASSERT_TRUE(hl::Click(head, 1042));
+    const dlg::Handle v = Open(166);
+    ASSERT_NE(v, 0u);
+    EXPECT_EQ(hl::Rows(v, 1515)[0], J("      攻撃(1) : atk.wav")) << c.extra;
+    ASSERT_TRUE(hl::Click(v, 1040));  // the selected first row made empty
+    const size_t boxes = hl::MessageBoxes().size();
+    if (!c.saved) hl::AnswerMessageBox(plat::win::mb::IdOk);
+    ASSERT_TRUE(hl::Click(v, dlg::IdOk));
+    EXPECT_EQ(hl::MessageBoxes().size(), boxes + (c.saved ? 0 : 1)) << c.extra;
+    std::vector<uint8_t> want = file;
+    if (c.saved) std::fill(want.begin(), want.begin() + 32, uint8_t{0});
+    EXPECT_EQ(Read("Dat\\BatVoice\\Aoba.dat"), want) << c.extra;
+    EXPECT_EQ(dlg::Exists(v), !c.saved) << c.extra;
+    if (dlg::Exists(v)) hl::Click(v, dlg::IdCancel);
+  }
+}
+
 TEST_F(EditorCpu, AnUnreadableVoiceListIsReplacedOnlyOnYes) {
   Write("Dat\\BatVoice\\Aoba.dat", std::vector<uint8_t>(100, 1));
   hl::Click(head, 1042);
