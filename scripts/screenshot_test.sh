@@ -13,34 +13,20 @@ set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 exe="$build/Veltrane"
 check="$build/tests/xwd_check"
-for tool in Xvfb xwd; do
-  command -v "$tool" >/dev/null || { echo "screenshot test: $tool is missing (scripts/deps.sh)"; exit 1; }
-done
-
 work=$(mktemp -d)
-xvfb_pid=""
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
+on_exit() {
   [ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.xwd" "$KEEP_SHOT" 2>/dev/null
   rm -rf "$work"
 }
-trap cleanup EXIT
+. "$(dirname "$0")/real_window.sh"
+need Xvfb xwd
 
 # A screen larger than the picture and of another shape, with no window
 # manager: the full-screen window must cover it by itself and show the
 # 640 x 480 picture at twice its size (a whole scale, so drawn sharp), centred
 # between bars above and below. The checker maps every probe the same way.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "screenshot test: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-display=":$(head -n1 "$work/display")"
+start_xvfb 1280x1024
+display=$DISPLAY
 
 # The program runs in a folder of its own, with the font its text needs and
 # the archives its adventure start-up opens.
@@ -49,16 +35,15 @@ mkdir -p "$work/game/Dat" "$work/config" "$work/signal"
 "$check" --adventure "$work/game"
 (cd "$work/game" && exec env -u VELTRANE_HEADLESS DISPLAY="$display" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
   XDG_CONFIG_HOME="$work/config" VELTRANE_TEST_PICTURE="$work/signal" "$exe") >"$work/game.log" 2>&1 &
-game_pid=$!
+prog_pid=$!
 
-scale=${SHOT_TIME_SCALE:-1}
 keep=${KEEP_SHOT:-$build/screenshot_test.xwd}
 # Wait until it has shown frames (at most 120 s), then take screenshots until
 # the picture checks out (at most 60 s more: the window may still be placed
 # or drawn).
 deadline=$((SECONDS + 120 * scale))
 while [ ! -e "$work/signal/ready" ] && [ "$SECONDS" -lt "$deadline" ]; do
-  kill -0 "$game_pid" 2>/dev/null || break
+  kill -0 "$prog_pid" 2>/dev/null || break
   sleep 0.1
 done
 if [ ! -e "$work/signal/ready" ]; then
@@ -83,15 +68,15 @@ fi
 touch "$work/signal/close"
 deadline=$((SECONDS + 60 * scale))
 while [ "$SECONDS" -lt "$deadline" ]; do
-  kill -0 "$game_pid" 2>/dev/null || break
+  kill -0 "$prog_pid" 2>/dev/null || break
   sleep 0.1
 done
-if kill -0 "$game_pid" 2>/dev/null; then
+if kill -0 "$prog_pid" 2>/dev/null; then
   echo "screenshot test: the program did not close when asked"
   status=1
 else
-  wait "$game_pid" || { echo "screenshot test: the program ended with status $?"; status=1; }
+  wait "$prog_pid" || { echo "screenshot test: the program ended with status $?"; status=1; }
 fi
-game_pid=""
+prog_pid=""
 [ "$status" -eq 0 ] || { echo "-- program output"; cat "$work/game.log"; }
 exit "$status"

@@ -4,51 +4,32 @@
 # its edit and types, ticks its check box, picks the second list row and
 # clicks OK, each step waiting (bounded) until the program has seen the last.
 # The layout file gives the window's place and the controls' rectangles.
+# The bounds hold for the sanitizer build on a busy machine (SHOT_TIME_SCALE
+# multiplies them).
 #   dialog_window_test.sh CHECK WORK_FOLDER
 set -euo pipefail
 check=$1 work=$2
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh)"; exit 1; }
-done
-rm -rf "$work"
-mkdir -p "$work"
-xvfb_pid="" prog_pid=""
-cleanup() {
-  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $1"
+. "$(dirname "$0")/../../scripts/real_window.sh"
+report() {
   echo "--- state"; cat "$work/state" 2>/dev/null || true
   echo "--- layout"; cat "$work/layout" 2>/dev/null || true
-  echo "--- program"; cat "$work/prog.log" 2>/dev/null || true
-  exit 1
 }
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-supp="$(cd "$(dirname "$0")" && pwd)/gtk.supp"
+need Xvfb xdotool
+start_xvfb 1280x1024
+prog_log="$work/prog.log"
 env -u VELTRANE_HEADLESS VELTRANE_DIALOG_LAYOUT="$work/layout" GTK_A11Y=none NO_AT_BRIDGE=1 \
-  LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
-  "$check" "$work" >"$work/prog.log" 2>&1 &
+  LSAN_OPTIONS="$(lsan_options "$(dirname "$0")/gtk.supp")" "$check" "$work" >"$prog_log" 2>&1 &
 prog_pid=$!
 
 # wait_for FILE PATTERN SECONDS
 wait_for() {
-  local deadline=$((SECONDS + $3))
+  local deadline=$((SECONDS + $(bound "$3")))
   while [ "$SECONDS" -lt "$deadline" ]; do
     grep -qE "$2" "$1" 2>/dev/null && return 0
     kill -0 "$prog_pid" 2>/dev/null || fail "the program ended early"
     sleep 0.1
   done
-  fail "no '$2' in $(basename "$1") within $3 s"
+  fail "no '$2' in $(basename "$1") within $(bound "$3") s"
 }
 wait_for "$work/layout" '^control 900 1 ' 30
 wait_for "$work/layout" '^control 900 13 .* [1-9][0-9]*$' 30
