@@ -6,8 +6,9 @@
 # until the entry list holds, chooses the first entry, waits for its first
 # page, turns to the second, ends the reading, waits for the gallery's grid,
 # leaves it, waits for the sound mode's rows, leaves them, waits for the
-# album's grid, leaves it, and checks that the program then ends by itself
-# with status 0. Each moment is a screenshot
+# album's grid, leaves it, waits through the ending for the diagnosis'
+# list, takes it, waits for its table, takes it, and checks that the program
+# then ends by itself with status 0. Each moment is a screenshot
 # (xwd) probed by PROBE; it holds when three screenshots in a row pass with
 # the same output. Every step waits on what the screen shows, within bounds
 # that hold for the sanitizer build on a busy machine (SHOT_TIME_SCALE
@@ -18,7 +19,7 @@
 #   check_screens_window.sh VELTRANE GAME_FOLDER PROBE WORK_FOLDER
 set -euo pipefail
 exe=$1 demo=$2 probe=$3 work=$4
-moments="dblist dbpage dbpage2 cggrid soundmode"
+moments="dblist dbpage dbpage2 cggrid soundmode diaglist diagtable"
 . "$(dirname "$0")/../../scripts/real_window.sh"
 need Xvfb xwd xdotool
 start_xvfb 640x480
@@ -44,5 +45,16 @@ await soundmode 60
 key x
 await cggrid 60
 key x
-ends_cleanly 60 "leaving the album"
-echo "the database, galleries and sound mode showed in the real window in $((SECONDS - started)) s"
+await diaglist 180
+# The list and the table take a click only some frames after they are up;
+# a key held down is one press however slow the frames, so Z stays down
+# until what it leads to shows.
+sleep 1
+xdotool keydown z || fail "xdotool could not press z"
+await diagtable 60
+xdotool keyup z || fail "xdotool could not release z"
+sleep 1
+xdotool keydown z || fail "xdotool could not press z"
+ends_cleanly 60 "taking the diagnosis' table"
+xdotool keyup z 2>/dev/null || true
+echo "the database, galleries, sound mode and diagnosis showed in the real window in $((SECONDS - started)) s"

@@ -25,6 +25,8 @@
 //             thumbnails, the first one focused in green
 //   soundmode the sound mode's two columns of track rows and its tabs over
 //             the backdrop
+//   diaglist  the diagnosis' ten statement rows
+//   diagtable its result table: labels, the rating, no statement row left
 // Each moment is a small table of probes; a probe counts the pixels of an
 // area that match a colour (within a tolerance), and holds when enough do.
 // Every probe that fails is printed with its count. When all hold, the
@@ -363,6 +365,27 @@ std::vector<Moment> Moments() {
   soundmode.probes.push_back({"the backdrop between the columns", {200, 60, 300, 420, 8},
                               [](Rgb c, int, int) { return c.b < 70; }, -95});
   m.push_back(soundmode);
+
+  // The diagnosis: ten statement rows (256 x 16, centred at x 320, resting
+  // 8 pixels below y 60 + 40 i) drawn additively from a sheet whose blue is
+  // 200; then the table: labels (96 x 16) at (240, 60 + 28 line; the last
+  // at 348) and the
+  // rating (64 x 32) centred at (480, 420), no statement row left.
+  const auto drawnBlue = [](Rgb c, int, int) { return c.b > 80; };
+  Moment diaglist{"diaglist", {}, false};
+  for (int i : {0, 5, 9})
+    diaglist.probes.push_back(
+        {"statement row " + std::to_string(i), {200, 62 + 40 * i, 440, 74 + 40 * i, 4}, drawnBlue, -90});
+  m.push_back(diaglist);
+  Moment diagtable{"diagtable", {}, false};
+  for (int line : {0, 5, 10}) {
+    const int y = line == 10 ? 348 : 60 + 28 * line;
+    diagtable.probes.push_back({"result label " + std::to_string(line), {244, y + 2, 332, y + 14, 4}, drawnBlue, -90});
+  }
+  diagtable.probes.push_back({"the rating", {452, 408, 508, 432, 4}, drawnBlue, -90});
+  diagtable.probes.push_back({"no statement row beside the labels", {380, 62, 440, 74, 4},
+                              [](Rgb c, int, int) { return c.b <= 80; }, -95});
+  m.push_back(diagtable);
   return m;
 }
 
