@@ -70,6 +70,13 @@ ScreenWorld::ScreenWorld(const std::vector<int32_t>& thumbnails, const std::vect
   add("RestTime.ani", RestTimeAniBytes());
   add("Ranking.ani", RankingAniBytes());
   add("Ranking.wav", ChimeWavBytes());
+  // The menu bar's, the save menu's and the question band's, for the game-over menu.
+  add("GameMenu.ani", GameMenuAniBytes());
+  add("GameMenuSheet.bmp", SheetBmpBytes(256, 128));
+  add("SaveMenu.ani", SaveMenuAniBytes());
+  add("SaveMenuSheet.bmp", SheetBmpBytes(640, 128));
+  add("Confirmation.ani", ConfirmationAniBytes());
+  add("ConfirmationSheet.bmp", SheetBmpBytes(128, 64));
   add("PushStart.ani", PushStartAniBytes());
   add("CardiacBeat.ani", CardiacBeatAniBytes());
   add("GameOver.ani", GameOverAniBytes());

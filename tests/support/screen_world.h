@@ -6,7 +6,8 @@
 // "ENDING2_01.ANI", "Hex.ani", "0101.ani", "Hex4.bmp" and "EndPicture.bmp"
 // (320 x 240), the diagnosis' "Shindan1.ani" to "Shindan3.ani", its guide
 // and "Diagnosis01.wav" to "Diagnosis03.wav", "PushStart.ani",
-// "CardiacBeat.ani", "GameOver.ani", "Emblem.ani", with their sheets,
+// "CardiacBeat.ani", "GameOver.ani", "Emblem.ani", "GameMenu.ani",
+// "SaveMenu.ani", "Confirmation.ani", with their sheets,
 // "Ranking.wav",
 // "Database01.wav" to "Database03.wav", the six notice voices,
 // the three background pictures of VisualInfo rows 916 to 918 and two music
