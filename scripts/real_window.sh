@@ -6,7 +6,9 @@
 # `prog_log` (the program's log, printed by a failure), `probe` and `moments`
 # (a screenshot probe, `probe MOMENT SHOT.xwd [COPY.ppm]`, and the moments a
 # failure probes the last screenshot for) and define `report` (more that a
-# failure prints).
+# failure prints) and `on_exit` (more clean-up). With VELTRANE_CONTACT_SHEET
+# naming the contact sheet tool, a failure also puts every moment's last
+# screenshot into one picture.
 #
 # Nothing here depends on how fast the machine is: every wait ends as soon as
 # what it waits for shows, and its bound (in seconds, multiplied by
@@ -53,6 +55,15 @@ fail() {
       for m in $moments; do
         "$probe" "$m" "$last_shot" 2>&1 | sed "s/^/  $m: /" || true
       done
+    fi
+  fi
+  # Every moment's last screenshot side by side in one picture, kept with
+  # the check's files (VELTRANE_CONTACT_SHEET names the tool).
+  if [ -n "${VELTRANE_CONTACT_SHEET:-}" ] && compgen -G "$work/*.ppm" >/dev/null; then
+    if "$VELTRANE_CONTACT_SHEET" "$work/contact_sheet.png" "$work"/*.ppm >"$work/contact_sheet.log" 2>&1; then
+      echo "--- every moment's last screenshot: $work/contact_sheet.png"
+    else
+      echo "--- no contact sheet: $(cat "$work/contact_sheet.log")"
     fi
   fi
   if [ -n "$prog_log" ]; then

@@ -4,46 +4,28 @@
 # temporary XDG folders. Buttons and message-box answers are clicked at the
 # rectangles the dialogs write to their layout file; every step waits on
 # what the windows show, within bounds that hold on a busy machine under
-# the sanitizers.
+# the sanitizers (SHOT_TIME_SCALE multiplies them).
 #   check_setup.sh SETUP DISC_FOLDER WORK_FOLDER LEAK_SUPPRESSIONS...
 #   (the leak suppressions of the dialogs' and of the game's window libraries)
 set -euo pipefail
 setup=$1 disc=$2 work=$3
 shift 3
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/deps.sh)"; exit 1; }
-done
-rm -rf "$work"
+. "$(dirname "$0")/../../scripts/real_window.sh"
+report() {
+  echo "--- layout"; cat "$work/layout" 2>/dev/null || true
+}
+folder="$work/data/ZEFA/Veltrane"
+# The game setup starts is not its child: it goes with the check.
+on_exit() { pkill -f "^$folder/Veltrane" 2>/dev/null || true; }
+need Xvfb xdotool
+start_xvfb 1024x768
 mkdir -p "$work/runtime" "$work/config" "$work/data" "$work/home"
 chmod 700 "$work/runtime"
-cat "$@" >"$work/leaks.supp"
-supp="$work/leaks.supp"
-folder="$work/data/ZEFA/Veltrane"
-xvfb_pid="" prog_pid=""
-cleanup() {
-  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null || true
-  pkill -f "^$folder/Veltrane" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $1"
-  echo "--- layout"; cat "$work/layout" 2>/dev/null || true
-  echo "--- setup and the game"; cat "$work/prog.log" 2>/dev/null || true
-  exit 1
-}
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+prog_log="$work/prog.log"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 export VELTRANE_DISCS="VTULX=$disc" VELTRANE_DIALOG_LAYOUT="$work/layout" GTK_A11Y=none NO_AT_BRIDGE=1
-export SDL_AUDIODRIVER=dummy LSAN_OPTIONS="suppressions=$supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export SDL_AUDIODRIVER=dummy LSAN_OPTIONS
+LSAN_OPTIONS=$(lsan_options "$@")
 unset VELTRANE_HEADLESS
 
 start_setup() {
@@ -53,10 +35,10 @@ start_setup() {
 }
 # wait_for PATTERN SECONDS WHAT: until the layout file has a line matching.
 wait_for() {
-  local deadline=$((SECONDS + $2))
+  local deadline=$((SECONDS + $(bound "$2")))
   until grep -qE "$1" "$work/layout" 2>/dev/null; do
     [ -z "$prog_pid" ] || kill -0 "$prog_pid" 2>/dev/null || fail "setup ended before $3"
-    [ "$SECONDS" -lt "$deadline" ] || fail "$3 was not shown within $2 s"
+    [ "$SECONDS" -lt "$deadline" ] || fail "$3 was not shown within $(bound "$2") s"
     sleep 0.2
   done
 }
@@ -80,7 +62,7 @@ wait_answer() {
   wait_for "^message .* $1\$" 120 "$3"
   wait_for "^answer $2 " 30 "the button of $3"
   click_answer "$2"
-  local deadline=$((SECONDS + 60))
+  local deadline=$((SECONDS + $(bound 60)))
   while grep -qE "^message .* $1\$" "$work/layout" 2>/dev/null; do
     [ "$SECONDS" -lt "$deadline" ] || fail "$3 stayed after its button was clicked"
     sleep 0.2
@@ -99,11 +81,11 @@ wait_for '^control 104 1004 ' 60 "the install page"
 click_control 104 1004
 wait_answer '確認' 6 "the install confirmation"
 # Less free space than the full kind needs asks once more.
-deadline=$((SECONDS + 600))
+deadline=$((SECONDS + $(bound 600)))
 until grep -qE '^message .* 終了$' "$work/layout" 2>/dev/null; do
   kill -0 "$prog_pid" 2>/dev/null || fail "setup ended during the copy"
   if grep -qE '^message .* 確認$' "$work/layout" && grep -q '^answer 6 ' "$work/layout"; then click_answer 6; fi
-  [ "$SECONDS" -lt "$deadline" ] || fail "the copy did not end within 600 s"
+  [ "$SECONDS" -lt "$deadline" ] || fail "the copy did not end within $(bound 600) s"
   sleep 0.2
 done
 wait_answer '終了' 1 "the end of the install"
@@ -131,10 +113,10 @@ wait "$prog_pid" || status=$?
 prog_pid=""
 [ "$status" -eq 0 ] || fail "setup ended with status $status after starting the game"
 game=""
-deadline=$((SECONDS + 120))
+deadline=$((SECONDS + $(bound 120)))
 until [ -n "$game" ] && xdotool search --onlyvisible --pid "$game" >/dev/null 2>&1; do
   game=$(pgrep -f "^$folder/Veltrane" | head -n1 || true)
-  [ "$SECONDS" -lt "$deadline" ] || fail "the game's window did not show within 120 s"
+  [ "$SECONDS" -lt "$deadline" ] || fail "the game's window did not show within $(bound 120) s"
   sleep 0.2
 done
 [ "$(readlink "/proc/$game/cwd")" = "$folder" ] || fail "the game does not run in its folder"
@@ -142,9 +124,9 @@ sleep 2
 grep -q 'が見つかりません' "$work/prog.log" && fail "the installed game misses a file"
 kill -0 "$game" 2>/dev/null || fail "the game ended by itself"
 kill -TERM "$game"
-deadline=$((SECONDS + 120))
+deadline=$((SECONDS + $(bound 120)))
 while kill -0 "$game" 2>/dev/null; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "the game did not end within 120 s of its close"
+  [ "$SECONDS" -lt "$deadline" ] || fail "the game did not end within $(bound 120) s of its close"
   sleep 0.2
 done
 [ -f "$folder/Save/Config.dat" ] || fail "the game wrote no settings in its folder"
@@ -157,9 +139,9 @@ start_setup
 wait_for '^control 103 1000 ' 120 "the launcher page of the installed game"
 click_control 103 1000
 wait_answer '確認' 6 "the removal confirmation"
-deadline=$((SECONDS + 120))
+deadline=$((SECONDS + $(bound 120)))
 while [ -f "$folder/Setup.manifest" ]; do
-  [ "$SECONDS" -lt "$deadline" ] || fail "the installation was not removed within 120 s"
+  [ "$SECONDS" -lt "$deadline" ] || fail "the installation was not removed within $(bound 120) s"
   sleep 0.2
 done
 [ ! -e "$folder/Script.pac" ] && [ ! -e "$folder/Veltrane" ] && [ ! -e "$folder/Bmp" ] || fail "installed files were left"
@@ -167,7 +149,7 @@ done
 [ ! -e "$entry" ] || fail "the desktop entry was left"
 wait_for '^control 103 1002 ' 30 "the launcher page after the removal"
 click_control 103 1002
-deadline=$((SECONDS + 60))
+deadline=$((SECONDS + $(bound 60)))
 while kill -0 "$prog_pid" 2>/dev/null; do
   [ "$SECONDS" -lt "$deadline" ] || fail "setup did not end after its quit button"
   sleep 0.2
