@@ -51,12 +51,12 @@ void MenuBar_SetKind(ScreenObject* bar, int kind);
 void MenuBar_OpenMenu(ScreenObject* bar);
 int MenuBar_Kind(const ScreenObject* bar);
 
-// More screens the menu bar opens (the flow chart is below), not yet added.
-// Each registers itself while it is open (ActiveConfigScreen, ActiveEquipment,
-// ActiveRanking, ActiveSaveMenu for the replay menu, ActiveGameOver). Null
-// while a screen is not built: the bar reports it and goes on as if the
-// screen had closed at once. Creation word 8 of the ranking and the replay
-// menu: 0 (browse, load).
+// More screens the menu bar opens (the flow chart is below). Each registers
+// itself while it is open (ActiveConfigScreen, ActiveEquipment,
+// ActiveRanking, ActiveSaveMenu for the replay menu, ActiveGameOver). A
+// screen that could not be made (null) is reported and the bar goes on as if
+// it had closed at once. Creation word 8 of the ranking and the replay menu:
+// 0 (browse, load).
 ScreenObject* NewConfigScreen();
 ScreenObject* NewEquipmentScreen();
 ScreenObject* NewRankingScreen();

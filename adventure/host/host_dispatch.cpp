@@ -82,7 +82,7 @@ GameState& State() { return *g_GameState; }
 void SetWait(uint32_t mode) { AdvWaitMode = mode; }
 
 // Makes a screen object through the factory; sets the wait only when one was
-// made, so a class that is not built lets the script run on.
+// made, so a screen that could not be made lets the script run on.
 ScreenObject* Create(HostScreen kind, const ObjectParams& params, const Command& c, uint32_t wait) {
   ScreenObject* object = AdvAddHostScreen(kind, params, c.number());
   if (object != nullptr && wait != kWaitRun) SetWait(wait);

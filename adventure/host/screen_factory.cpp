@@ -116,7 +116,7 @@ ScreenObject* AdvMakeHeartbeat() { return AdvMakeHostScreen(HostScreen::kHeartbe
 ScreenObject* AdvAddHostScreen(HostScreen kind, const ObjectParams& params, int32_t command) {
   ScreenObject* object = AdvMakeHostScreen(kind);
   if (object == nullptr) {
-    AdvDebugReport("host command %d: %s is not built; nothing is shown and the script goes on", command,
+    AdvDebugReport("host command %d: %s could not be made; nothing is shown and the script goes on", command,
                    HostScreenName(kind));
     return nullptr;
   }

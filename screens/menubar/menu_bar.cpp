@@ -329,7 +329,7 @@ void MenuBar::CloseStatusColumn() {
 
 bool MenuBar::OpenScreen(ScreenObject* screen, const char* name, const ObjectParams* params) {
   if (screen == nullptr) {
-    SYS_DebugPrint("menu bar: %s is not built; the bar goes on as if it had closed", name);
+    SYS_DebugPrint("menu bar: %s could not be made; the bar goes on as if it had closed", name);
     return false;
   }
   AdvAddObject(screen, params);

@@ -354,7 +354,7 @@ void TitleScreen::Choose(int32_t item) {
     case 3: {
       ScreenObject* menu = NewSaveMenu();
       if (menu == nullptr) {
-        SYS_DebugPrint("TitleScreen: the load menu is not built; the title goes on choosing");
+        SYS_DebugPrint("TitleScreen: the load menu could not be made; the title goes on choosing");
         return;
       }
       if (item == 2) AdvPlayMode = 1;
@@ -369,7 +369,7 @@ void TitleScreen::Choose(int32_t item) {
     case 7: {
       ScreenObject* config = NewConfigScreen();
       if (config == nullptr) {
-        SYS_DebugPrint("TitleScreen: the configuration screen is not built; the title goes on choosing");
+        SYS_DebugPrint("TitleScreen: the configuration screen could not be made; the title goes on choosing");
         return;
       }
       AdvStartCaptureFade(20, 0);
