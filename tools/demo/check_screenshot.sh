@@ -6,8 +6,10 @@
 # inside the message window, waits until the fight holds on screen, waits for
 # the result board that follows the fight (its time event ends it after 20 s
 # of play at the latest), clicks it away, waits for the outcome message,
-# clicks, waits for the closing page, clicks, sees the chapter end's noise,
-# and checks that the program then ends by itself with status 0. Each moment
+# clicks the choice's first option, waits for the closing page, clicks, sees
+# the chapter end's noise, clicks until the title is back (the staff roll,
+# the diagnosis and the ranking between), and checks that the program then
+# ends with status 0 when it is told to quit. Each moment
 # is a screenshot (xwd) probed by PROBE; it holds when three screenshots in a
 # row pass with the same output (for a page, the same text ink). A click
 # keeps the button down until the screen shows what it leads to, so a slow
@@ -71,10 +73,16 @@ await fight 60
 await board 120
 click outcome 60
 await outcome 60
-click closing 30
+# The choice after the outcome: its first option (on with the story).
+click closing 60 320 104
 await closing 30
-# The chapter end is short: the click waits until it shows, then the
-# program ends by itself.
+# The chapter end is short: the click waits until it shows. The staff roll
+# follows, the diagnosis and the ranking, which clicks close: the title
+# comes back.
 click chapterend 60
-ends_cleanly 60 "the chapter end"
+click title 240
+await title 60
+# Closed as a person closes the window (SDL turns the signal into a quit).
+kill -TERM "$prog_pid"
+ends_cleanly 60 "being told to quit"
 echo "the demo played in the real window to its end in $((SECONDS - started)) s"

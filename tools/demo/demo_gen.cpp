@@ -1055,6 +1055,10 @@ void ScreenFiles(std::map<std::string, std::vector<std::pair<std::string, Bytes>
     rows["Bmp_adv"].push_back({"Shindan" + std::to_string(n) + ".ani", testsupport::DiagnosisAniBytes(n)});
   for (int i = 1; i <= 3; ++i)
     rows["Se_Adv"].push_back({"Diagnosis0" + std::to_string(i) + ".wav", Tone(660.0 + 110 * i, 520.0 + 60 * i, 120)});
+  rows["Bmp_adv"].push_back({"Ranking.ani", testsupport::RankingAniBytes()});
+  rows["Se_Adv"].push_back({"Ranking.wav", Tone(990.0, 1320.0, 60)});
+  rows["Bmp_adv"].push_back({"SelectMenu.ani", testsupport::SelectMenuAniBytes()});
+  rows["Bmp_adv"].push_back({"SelectMenuSheet.bmp", testsupport::SheetBmpBytes(128, 64)});
   for (const auto& sheet : testsupport::ScreenSheets()) rows["Bmp_adv"].push_back(sheet);
   for (int i = 1; i <= 3; ++i)
     rows["Se_Adv"].push_back({"Database0" + std::to_string(i) + ".wav", Tone(880.0 - 110 * i, 660.0 + 90 * i, 90)});
