@@ -177,6 +177,11 @@ class Decoder final : public Movie {
   AVCodecContext* video_ = nullptr;
   AVCodecContext* audio_ = nullptr;
   SwrContext* resampler_ = nullptr;
+  // What the resampler was set up for: the decoder may change its context's
+  // layout, format or rate while decoding, and only frames of these fit.
+  AVChannelLayout inLayout_{};
+  int inRate_ = 0;
+  int inFormat_ = -1;
   int videoIndex_ = -1, audioIndex_ = -1;
   int32_t width_ = 0, height_ = 0;
   int pixelFormat_ = AV_PIX_FMT_NONE;
@@ -229,6 +234,7 @@ Decoder::~Decoder() {
   av_frame_free(&scratch_);
   av_packet_free(&packet_);
   swr_free(&resampler_);
+  av_channel_layout_uninit(&inLayout_);
   avcodec_free_context(&video_);
   avcodec_free_context(&audio_);
   avformat_close_input(&format_);
@@ -330,7 +336,9 @@ bool Decoder::OpenSelf(const Source& source, const Options& options) {
     if (audio_ && audio_->sample_rate > 0 && audio_->ch_layout.nb_channels > 0 &&
         swr_alloc_set_opts2(&resampler_, &stereo, AV_SAMPLE_FMT_S16, kRate, &audio_->ch_layout, audio_->sample_fmt,
                             audio_->sample_rate, 0, nullptr) == 0 &&
-        swr_init(resampler_) == 0) {
+        swr_init(resampler_) == 0 && av_channel_layout_copy(&inLayout_, &audio_->ch_layout) == 0) {
+      inRate_ = audio_->sample_rate;
+      inFormat_ = audio_->sample_fmt;
       sound_ = snd::CreateBuffer(options.audio, snd::PcmFormat(kRate, 16, 2), kAudioBufferFrames * kFrameBytes,
                                  snd::flags::GetCurrentPosition2);
     }
@@ -458,8 +466,8 @@ void Decoder::DecodeVideo(const AVPacket* packet) {
 void Decoder::DecodeAudio(const AVPacket* packet) {
   if (avcodec_send_packet(audio_, packet) < 0) return;  // a bad sound packet is skipped
   while (avcodec_receive_frame(audio_, scratch_) >= 0) {
-    if (scratch_->sample_rate != audio_->sample_rate || scratch_->format != audio_->sample_fmt ||
-        av_channel_layout_compare(&scratch_->ch_layout, &audio_->ch_layout) != 0) {
+    if (scratch_->sample_rate != inRate_ || scratch_->format != inFormat_ ||
+        av_channel_layout_compare(&scratch_->ch_layout, &inLayout_) != 0 || scratch_->nb_samples <= 0) {
       av_frame_unref(scratch_);
       continue;
     }

@@ -463,7 +463,8 @@ void mSCR_Mech_Dir(int id, int direction) {
   TASK* t = Mech("mSCR_Mech_Dir", id);
   if (t == nullptr) return;
   if (SpriteObject* o = SPR_GetObject(t->disp->sprite)) o->patternOffset = static_cast<uint8_t>(direction);
-  WAZA_Vec_SetFace(t, 0, (((direction + 2) % 8 + 8) % 8) * 45);
+  // Any int: reduced before the quarter turn is added, so nothing overflows.
+  WAZA_Vec_SetFace(t, 0, ((direction % 8 + 10) % 8) * 45);
 }
 
 void mSCR_Mech_Speed(int id, int speed, int step) {
