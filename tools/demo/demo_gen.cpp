@@ -1212,6 +1212,8 @@ void Generate(const std::filesystem::path& out, const std::string& fontFile, con
   }
   WriteBytes(out / "SE" / "Ganbare.wav", Tone(523.3, 784.0, 200));
   WriteBytes(out / "Wav" / "Ganbare.wav", Tone(523.3, 784.0, 200));
+  // The fight-opening banner's own sound, played on a channel by name.
+  WriteBytes(out / "SE" / "OpenCombat.wav", Tone(392.0, 1174.7, 300));
 
   // The battle's files: the roster of the two kinds of the fight and, at
   // row 14, the battle menu's opponent; their sprite sets, sheets, skills
