@@ -163,3 +163,38 @@ ends_cleanly() {
   prog_pid=""
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
+
+# hold_until NEXT SECONDS DOWN UP: a press as a person makes it (DOWN and UP
+# are the xdotool words, e.g. "mousedown 1" "mouseup 1" or "keydown z"
+# "keyup z"): held until the screen first shows the NEXT moment (or, for
+# "end", until the program has ended), at most 5 s (scaled) a press, and
+# made again while that does not show, at most SECONDS (scaled). A press
+# made before the screen takes one is lost, and a held one is one press
+# however slow the frames.
+hold_until() {
+  local next=$1 limit status seen=0 released
+  limit=$(bound "$2")
+  local deadline=$((SECONDS + limit))
+  while [ "$seen" -eq 0 ] && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep 0.1
+    # shellcheck disable=SC2086
+    xdotool $3 || fail "xdotool could not $3"
+    released=$((SECONDS + $(bound 5)))
+    while [ "$SECONDS" -lt "$released" ] && [ "$SECONDS" -lt "$deadline" ]; do
+      sleep 0.1
+      if [ "$next" = end ]; then
+        kill -0 "$prog_pid" 2>/dev/null || { seen=1; break; }
+        continue
+      fi
+      kill -0 "$prog_pid" 2>/dev/null || fail "the program ended before the $next showed" "$next"
+      last_shot="$work/$next.xwd"
+      status=0
+      shot "$next" >/dev/null || status=$?
+      if [ "$status" -eq 0 ]; then seen=1; break; fi
+      [ "$status" -eq 1 ] || fail "no screenshot of the $next could be taken or read" "$next"
+    done
+    # shellcheck disable=SC2086
+    xdotool $4 || [ "$next" = end ] || fail "xdotool could not $4"
+  done
+  [ "$seen" -eq 1 ] || fail "a press did not lead to the $next within $limit s" "$next"
+}

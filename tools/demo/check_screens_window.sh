@@ -46,37 +46,10 @@ key x
 await cggrid 60
 key x
 await diaglist 180
-# The list and the table take a press only some frames after they are up,
-# so a press made too early is lost: Z stays down until the screen first
-# shows what it leads to (or, for "end", until the program has ended), at
-# most 5 s (scaled) a press, and is pressed again while that does not show.
-press_z() {
-  local next=$1 limit status seen=0 released
-  limit=$(bound "$2")
-  local deadline=$((SECONDS + limit))
-  while [ "$seen" -eq 0 ] && [ "$SECONDS" -lt "$deadline" ]; do
-    sleep 0.5
-    xdotool keydown z || fail "xdotool could not press z"
-    released=$((SECONDS + $(bound 5)))
-    while [ "$SECONDS" -lt "$released" ] && [ "$SECONDS" -lt "$deadline" ]; do
-      sleep 0.1
-      if [ "$next" = end ]; then
-        kill -0 "$prog_pid" 2>/dev/null || { seen=1; break; }
-        continue
-      fi
-      kill -0 "$prog_pid" 2>/dev/null || fail "the program ended before the $next showed" "$next"
-      last_shot="$work/$next.xwd"
-      status=0
-      shot "$next" >/dev/null || status=$?
-      if [ "$status" -eq 0 ]; then seen=1; break; fi
-      [ "$status" -eq 1 ] || fail "no screenshot of the $next could be taken or read" "$next"
-    done
-    xdotool keyup z || [ "$next" = end ] || fail "xdotool could not release z"
-  done
-  [ "$seen" -eq 1 ] || fail "Z did not lead to the $next within $limit s" "$next"
-}
-press_z diagtable 60
+# The list and the table take a press only some frames after they are up:
+# Z is held until what it leads to shows, and pressed again while not.
+hold_until diagtable 60 "keydown z" "keyup z"
 await diagtable 60
-press_z end 60
+hold_until end 60 "keydown z" "keyup z"
 ends_cleanly 60 "taking the diagnosis' table"
 echo "the database, galleries, sound mode and diagnosis showed in the real window in $((SECONDS - started)) s"

@@ -31,35 +31,11 @@ need Xvfb xwd xdotool
 start_xvfb 640x480
 run_game "$exe" "$demo"
 
-# click NEXT SECONDS [X Y]: a click as a person makes it, inside the message
-# window (or at X, Y); the button stays down until the screen first shows the NEXT moment
-# (or, for "end", until the program has ended), at most 5 s (scaled) a press,
-# and is pressed again while that does not show, at most SECONDS (scaled).
+# click NEXT SECONDS [X Y]: a click inside the message window (or at X, Y)
+# held until the NEXT moment shows (hold_until).
 click() {
-  local next=$1 limit status seen=0 released
-  limit=$(bound "$2")
-  local deadline=$((SECONDS + limit))
   xdotool mousemove "${3:-320}" "${4:-400}" || fail "xdotool could not move the mouse"
-  while [ "$seen" -eq 0 ] && [ "$SECONDS" -lt "$deadline" ]; do
-    sleep 0.1
-    xdotool mousedown 1 || fail "xdotool could not press the button"
-    released=$((SECONDS + $(bound 5)))
-    while [ "$SECONDS" -lt "$released" ] && [ "$SECONDS" -lt "$deadline" ]; do
-      sleep 0.1
-      if [ "$next" = end ]; then
-        kill -0 "$prog_pid" 2>/dev/null || { seen=1; break; }
-        continue
-      fi
-      kill -0 "$prog_pid" 2>/dev/null || fail "the program ended before the $next showed" "$next"
-      last_shot="$work/$next.xwd"
-      status=0
-      shot "$next" >/dev/null || status=$?
-      if [ "$status" -eq 0 ]; then seen=1; break; fi
-      [ "$status" -eq 1 ] || fail "no screenshot of the $next could be taken or read" "$next"
-    done
-    xdotool mouseup 1 || [ "$next" = end ] || fail "xdotool could not release the button"
-  done
-  [ "$seen" -eq 1 ] || fail "a click did not lead to the $next within $limit s" "$next"
+  hold_until "$1" "$2" "mousedown 1" "mouseup 1"
 }
 
 await title 60
